@@ -1,0 +1,39 @@
+# The two commands: `make run` and `make test`. Everything else is CMake's.
+PREFIX ?= /usr/local
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# Warnings are errors in CI.
+WERROR ?= $(if $(CI),ON,OFF)
+
+RELEASE_DIR := build
+TEST_DIR := build-test
+ASAN_DIR := build-asan
+CMAKE_FLAGS := -DARRAY_EXERCISE_WERROR=$(WERROR)
+
+.PHONY: all run test install setup-run setup-test release configure-release
+
+all: release
+
+release:
+	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF $(CMAKE_FLAGS)
+	cmake --build $(RELEASE_DIR) -j $(JOBS)
+
+setup-run:
+	@scripts/setup run
+
+setup-test:
+	@scripts/setup test
+
+run: setup-run release
+	./$(RELEASE_DIR)/array-exercise
+
+test: setup-test
+	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON $(CMAKE_FLAGS)
+	cmake --build $(TEST_DIR) -j $(JOBS)
+	ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS)
+	cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON \
+	  -DARRAY_EXERCISE_SANITIZE=ON $(CMAKE_FLAGS)
+	cmake --build $(ASAN_DIR) -j $(JOBS)
+	ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS)
+
+install: release
+	cmake --install $(RELEASE_DIR) --prefix $(PREFIX)

@@ -1,0 +1,40 @@
+#include "array_filter/array_filter.h"
+
+#include "console/console.h"
+#include "runtime/runtime.h"
+
+namespace exercise {
+namespace {
+
+constexpr std::uint16_t kCheckSegment = 0x0003;
+
+}  // namespace
+
+void BuildArrayB(const std::int16_t& lengthA, const IntArray& arrayA) {
+  console::Console& crt = console::CurrentConsole();
+  crt.WriteLineEnd();
+  runtime::CheckIo(kCheckSegment);
+  crt.WriteLineEnd();
+  runtime::CheckIo(kCheckSegment);
+  crt.WriteText(kHeadingB.View());
+  runtime::CheckIo(kCheckSegment);
+  crt.WriteLineEnd();
+  runtime::CheckIo(kCheckSegment);
+  crt.WriteText(kExplanation.View());
+  runtime::CheckIo(kCheckSegment);
+  crt.WriteLineEnd();
+  runtime::CheckIo(kCheckSegment);
+
+  IntArray arrayB;
+  std::int16_t countB = 0;
+  const std::int16_t limit = lengthA;
+  for (std::int16_t i = 1; i <= limit; ++i) {
+    if (arrayA[i] >= IntervalLow && arrayA[i] <= IntervalHigh) {
+      ++countB;
+      arrayB[countB] = arrayA[i];
+    }
+  }
+  PrintArray(countB, arrayB);
+}
+
+}  // namespace exercise

@@ -1,0 +1,46 @@
+#include "array_io/array_io.h"
+
+#include "console/console.h"
+#include "runtime/runtime.h"
+
+namespace exercise {
+namespace {
+
+constexpr std::uint16_t kCheckSegment = 0x0002;
+
+}  // namespace
+
+void EnterArray(std::int16_t& length, IntArray& array) {
+  console::Console& crt = console::CurrentConsole();
+  crt.ClearScreen();
+  runtime::CheckIo(kCheckSegment);
+  runtime::SeedFromClock();
+  crt.WriteText(kPrompt.View());
+  runtime::CheckIo(kCheckSegment);
+  const std::int32_t typed = crt.ReadInteger();
+  runtime::CheckIo(kCheckSegment);
+  crt.SkipLine();
+  runtime::CheckIo(kCheckSegment);
+
+  // The low 16 bits, then no more than the array holds.
+  length = static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(typed)));
+  if (length > ArrayCapacity) length = ArrayCapacity;
+
+  const std::int16_t limit = length;
+  for (std::int16_t i = 1; i <= limit; ++i) {
+    const long double spread = runtime::RandomFraction() * static_cast<long double>(RandomSpread);
+    const std::int32_t value = runtime::RoundHalfEven(spread) - RandomOffset;
+    array[i] = static_cast<std::int16_t>(value);
+  }
+}
+
+void PrintArray(const std::int16_t& count, const IntArray& array) {
+  console::Console& crt = console::CurrentConsole();
+  const std::int16_t limit = count;
+  for (std::int16_t i = 1; i <= limit; ++i) {
+    crt.WriteInteger(array[i], ElementWidth);
+    runtime::CheckIo(kCheckSegment);
+  }
+}
+
+}  // namespace exercise

@@ -1,0 +1,4 @@
+// The program entry: the exercise on the user's terminal.
+#include "main/program.h"
+
+int main() { return 0; }

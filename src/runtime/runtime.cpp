@@ -1,0 +1,93 @@
+#include "runtime/runtime.h"
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+
+namespace runtime {
+
+std::uint32_t randomSeed = 0;
+
+namespace {
+
+TimeOfDaySource time_of_day_source = &LocalTimeOfDay;
+
+constexpr std::uint32_t kMultiplier = 134775813;
+
+}  // namespace
+
+TimeOfDay LocalTimeOfDay() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  tm local{};
+  localtime_r(&now.tv_sec, &local);
+  return {local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(now.tv_nsec / 10'000'000)};
+}
+
+void SetTimeOfDaySource(TimeOfDaySource source) { time_of_day_source = source; }
+
+void StartUp() { randomSeed = 0; }
+
+std::uint32_t SeedFor(TimeOfDay time) {
+  return (static_cast<std::uint32_t>(time.seconds) << 24) |
+         (static_cast<std::uint32_t>(time.hundredths) << 16) |
+         (static_cast<std::uint32_t>(time.hours) << 8) | static_cast<std::uint32_t>(time.minutes);
+}
+
+void SeedFromClock() { randomSeed = SeedFor(time_of_day_source()); }
+
+long double RandomFraction() {
+  randomSeed = randomSeed * kMultiplier + 1;  // mod 2^32 by unsigned arithmetic
+  const auto signed_state = static_cast<std::int32_t>(randomSeed);
+  // (s + 2^31) / 2^32, exact: 32 significant bits at most.
+  return (static_cast<long double>(signed_state) + 2147483648.0L) / 4294967296.0L;
+}
+
+std::int32_t RoundHalfEven(long double value) {
+  if (std::isnan(value)) return 0;
+  const long double floor = std::floor(value);
+  const long double fraction = value - floor;
+  long double rounded = floor;
+  if (fraction > 0.5L || (fraction == 0.5L && std::fmod(floor, 2.0L) != 0.0L)) rounded += 1.0L;
+  rounded = std::clamp(rounded, -2147483648.0L, 2147483647.0L);
+  return static_cast<std::int32_t>(rounded);
+}
+
+void CheckIo(std::uint16_t segment, std::source_location where) {
+  const int status = console::CurrentConsole().TakeStatus();
+  if (status != 0) {
+    throw RunError{status, Place{segment, static_cast<std::uint16_t>(where.line())}};
+  }
+}
+
+Report FormatReport(const RunError& error) {
+  Report report;
+  auto put = [&report](char c) { report.text[report.size++] = c; };
+  auto put_text = [&put](const char* s) {
+    while (*s != '\0') put(*s++);
+  };
+  auto put_hex4 = [&put](std::uint16_t v) {
+    constexpr char kDigits[] = "0123456789ABCDEF";
+    for (int shift = 12; shift >= 0; shift -= 4) put(kDigits[(v >> shift) & 0xF]);
+  };
+  const int code = std::clamp(error.code, 0, 999);
+  put_text("Runtime error ");
+  put(static_cast<char>('0' + code / 100));
+  put(static_cast<char>('0' + code / 10 % 10));
+  put(static_cast<char>('0' + code % 10));
+  put_text(" at ");
+  put_hex4(error.place.segment);
+  put(':');
+  put_hex4(error.place.offset);
+  put_text(".\r\n");
+  return report;
+}
+
+int EndProgram(console::Console& console, int exitCode, const RunError* error,
+               ReportSink& report) {
+  console.Close();
+  if (error != nullptr) report.Write(FormatReport(*error).View());
+  return exitCode;
+}
+
+}  // namespace runtime

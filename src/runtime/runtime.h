@@ -1,0 +1,80 @@
+// Run-time services under the exercise: the pseudo-random generator, rounding, the I/O
+// status check, the error stop and the end of the program.
+#pragma once
+
+#include <cstdint>
+#include <source_location>
+#include <span>
+
+#include "console/console.h"
+
+namespace runtime {
+
+// The generator state: 0 until seeded.
+extern std::uint32_t randomSeed;
+
+struct TimeOfDay {
+  int hours = 0;
+  int minutes = 0;
+  int seconds = 0;
+  int hundredths = 0;
+};
+
+// The local time of day (TZ honoured), to the hundredth of a second.
+TimeOfDay LocalTimeOfDay();
+// Where SeedFromClock reads the time; tests put a fixed clock here.
+using TimeOfDaySource = TimeOfDay (*)();
+void SetTimeOfDaySource(TimeOfDaySource source);
+
+// Run-time start-up: every program-wide value of the run-time is zero.
+void StartUp();
+
+// seconds * 2^24 + hundredths * 2^16 + hours * 2^8 + minutes.
+std::uint32_t SeedFor(TimeOfDay time);
+void SeedFromClock();
+
+// One step of the generator, then r with 0 <= r < 1 made from the new state.
+long double RandomFraction();
+
+// To the nearest signed 32-bit integer, an exact half to the even neighbour; beyond the
+// range, the nearest end of it.
+std::int32_t RoundHalfEven(long double value);
+
+// Where a failed check was made: a module number and the line of the check.
+struct Place {
+  std::uint16_t segment = 0;
+  std::uint16_t offset = 0;
+};
+
+// The error stop, on its way to the driver.
+struct RunError {
+  int code = 0;
+  Place place;
+};
+
+// The check that follows every console operation: a non-zero status of the current console
+// starts the error stop. `segment` names the calling module; the line names the check.
+void CheckIo(std::uint16_t segment,
+             std::source_location where = std::source_location::current());
+
+// Where the error report goes: standard output in the program.
+class ReportSink {
+ public:
+  virtual ~ReportSink() = default;
+  virtual void Write(std::span<const char> text) = 0;
+};
+
+// "Runtime error NNN at SSSS:OOOO." and 13, 10.
+struct Report {
+  char text[40] = {};
+  std::size_t size = 0;
+  std::span<const char> View() const { return {text, size}; }
+};
+Report FormatReport(const RunError& error);
+
+// Every end, normal or not: the console closed (its output already shown), then the report
+// of an error stop, then the exit code to return from the program.
+int EndProgram(console::Console& console, int exitCode, const RunError* error,
+               ReportSink& report);
+
+}  // namespace runtime

@@ -1,0 +1,177 @@
+// Whole runs of the program on a scripted device, read back from the screen model.
+#include "main/program.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace {
+
+using console::Key;
+using console::ScreenModel;
+using testing_support::Rows;
+using testing_support::ScreenReport;
+using testing_support::ScriptedDevice;
+
+// At this time of day the generator gives A = 3, -1, 0, 5, 2.
+runtime::TimeOfDay TypicalClock() { return {2, 43, 52, 21}; }
+
+const std::string kPrompt = "Введите длину массива А:= ";
+const std::string kHeadingA = "Вывод массива А";
+const std::string kHeadingB = "Вывод массива B";
+const std::string kExplanation =
+    "Массив В создан из элементов массива А входящих в интервал -1<= A(i) <=2";
+
+struct ProgramRun {
+  explicit ProgramRun(console::ScreenSize size = {}) : device(size), screen(size), report(screen) {
+    runtime::SetTimeOfDaySource(&TypicalClock);
+  }
+  ~ProgramRun() { runtime::SetTimeOfDaySource(&runtime::LocalTimeOfDay); }
+  int Start() { return exercise::RunProgram(device, screen, report); }
+
+  ScriptedDevice device;
+  ScreenModel screen;
+  ScreenReport report;
+};
+
+TEST(Program, TypicalRunRowByRow) {
+  ProgramRun run;
+  run.device.Type("5\r");
+  run.device.Press(Key::Byte(' '));
+  EXPECT_EQ(run.Start(), 0);
+  const std::vector<std::string> expected = {
+      kPrompt + "5", "", kHeadingA, "  3 -1  0  5  2", "", kHeadingB, kExplanation, " -1  0  2",
+  };
+  EXPECT_EQ(Rows(run.screen), expected);
+  EXPECT_EQ(run.screen.CursorRow(), 7);
+  EXPECT_EQ(run.screen.CursorColumn(), 9);
+  EXPECT_EQ(run.device.KeysLeft(), 0U);
+  EXPECT_EQ(run.device.Closes(), 1);
+  EXPECT_EQ(run.device.Clears(), 2);  // the driver's clear, then the entry's
+  EXPECT_EQ(run.report.Text(), "");
+  EXPECT_EQ(exercise::lengthA, 5);
+}
+
+TEST(Program, AnyKeyEndsTheWait) {
+  for (const Key key : {Key::Byte(3), Key::Byte(27), Key::Byte(13), Key::Extended()}) {
+    ProgramRun run;
+    run.device.Type("1\r");
+    run.device.Press(key);
+    run.device.Press(Key::Byte('z'));  // never read: exactly one key is awaited
+    EXPECT_EQ(run.Start(), 0);
+    EXPECT_EQ(run.device.KeysLeft(), 1U);
+  }
+}
+
+TEST(Program, LengthsOfZeroOrLessShowOnlyTheHeadings) {
+  for (const std::string typed : {"0", "-5", "99999"}) {  // 99999 keeps -31073
+    ProgramRun run;
+    run.device.Type(typed + "\r ");
+    EXPECT_EQ(run.Start(), 0);
+    const std::vector<std::string> expected = {
+        kPrompt + typed, "", kHeadingA, "", "", kHeadingB, kExplanation,
+    };
+    EXPECT_EQ(Rows(run.screen), expected);
+    EXPECT_EQ(run.screen.CursorRow(), 7);
+    EXPECT_EQ(run.screen.CursorColumn(), 0);
+  }
+  EXPECT_EQ(exercise::lengthA, -31073);
+}
+
+TEST(Program, KeepsTheLow16BitsOfTheLength) {
+  ProgramRun run;
+  run.device.Type("65542\r ");
+  EXPECT_EQ(run.Start(), 0);
+  EXPECT_EQ(exercise::lengthA, 6);
+  EXPECT_EQ(Rows(run.screen)[3].size(), 18U);
+}
+
+TEST(Program, TheTwentySeventhFieldIsCutByTheLineEnd) {
+  ProgramRun run;
+  run.device.Type("27\r ");
+  EXPECT_EQ(run.Start(), 0);
+  const std::vector<std::string> rows = Rows(run.screen);
+  ASSERT_GE(rows.size(), 6U);
+  EXPECT_EQ(run.screen.Cell(3, 79) == ' ', false);  // 26 fields and two characters fill it
+  EXPECT_EQ(rows[4].size(), 1U);                    // the 27th field's last character
+  EXPECT_EQ(rows[5], "");  // the line end after A ends that line, then B's gap
+  EXPECT_EQ(rows[6], kHeadingB);
+}
+
+TEST(Program, ALengthAboveTheCapacityIsCutTo100) {
+  for (const std::string typed : {"150", "65636"}) {  // 65636 keeps the low bits 100
+    ProgramRun run({300, 25});
+    run.device.Type(typed + "\r ");
+    EXPECT_EQ(run.Start(), 0);
+    EXPECT_EQ(exercise::lengthA, 100);
+    const std::vector<std::string> rows = Rows(run.screen);
+    ASSERT_GE(rows.size(), 8U);
+    EXPECT_EQ(rows[3].size(), 300U);  // 100 fields of 3
+    EXPECT_EQ(rows[4], "");
+    EXPECT_EQ(rows[5], "");
+    EXPECT_EQ(rows[6], kHeadingB);
+  }
+}
+
+TEST(Program, BHoldsTheElementsOfAWithinTheInterval) {
+  ProgramRun run({300, 25});
+  run.device.Type("100\r ");
+  EXPECT_EQ(run.Start(), 0);
+  std::string expected;
+  for (std::int16_t i = 1; i <= 100; ++i) {
+    const std::int16_t a = exercise::arrayA[i];
+    ASSERT_GE(a, -5);
+    ASSERT_LE(a, 5);
+    if (a >= -1 && a <= 2) expected += (a < 0 ? " " : "  ") + std::to_string(a);
+  }
+  EXPECT_EQ(Rows(run.screen)[8], expected);
+}
+
+TEST(Program, AMalformedLengthStopsWithTheReportUnderTheInput) {
+  ProgramRun run;
+  run.device.Type("5x\r ");
+  EXPECT_EQ(run.Start(), 106);
+  const std::vector<std::string> rows = Rows(run.screen);
+  ASSERT_EQ(rows.size(), 2U);
+  EXPECT_EQ(rows[0], kPrompt + "5x");
+  EXPECT_EQ(rows[1].rfind("Runtime error 106 at 0002:", 0), 0U) << rows[1];
+  EXPECT_EQ(rows[1].size(), 31U);
+  EXPECT_EQ(run.device.Closes(), 1);
+  EXPECT_EQ(run.device.KeysLeft(), 1U);  // the key for the wait was never read
+}
+
+TEST(Program, TheBreakEndsWith255) {
+  // During line input, and at the wait.
+  ProgramRun during;
+  during.device.Type("1");
+  during.device.Break();
+  EXPECT_EQ(during.Start(), 255);
+  EXPECT_EQ(Rows(during.screen), (std::vector<std::string>{kPrompt + "1^C"}));
+  EXPECT_EQ(during.report.Text(), "");
+
+  ProgramRun waiting;
+  waiting.device.Type("1\r");
+  waiting.device.Break();
+  EXPECT_EQ(waiting.Start(), 255);
+  const std::vector<std::string> rows = Rows(waiting.screen);
+  ASSERT_EQ(rows.size(), 8U);
+  EXPECT_EQ(rows[7], "^C");  // A = 3 leaves B empty
+  EXPECT_EQ(waiting.screen.CursorRow(), 8);
+  EXPECT_EQ(waiting.device.Closes(), 1);
+}
+
+TEST(Program, EachRunStartsFromZero) {
+  ProgramRun first;
+  first.device.Type("3\r ");
+  first.Start();
+  ProgramRun second;
+  second.device.Type("0\r ");
+  second.Start();
+  EXPECT_EQ(exercise::lengthA, 0);
+  EXPECT_EQ(exercise::arrayA[1], 0);
+}
+
+}  // namespace

@@ -1,0 +1,131 @@
+#include "runtime/runtime.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "array_io/array_io.h"
+#include "test_support.h"
+
+namespace {
+
+std::int32_t Element(long double fraction) {
+  return runtime::RoundHalfEven(fraction * static_cast<long double>(exercise::RandomSpread)) -
+         exercise::RandomOffset;
+}
+
+TEST(Generator, StepsFromStateZero) {
+  runtime::StartUp();
+  const std::uint32_t states[] = {1, 134775814, 3698175007, 870078620};
+  const std::int32_t elements[] = {0, 0, -1, 2};
+  for (int i = 0; i < 4; ++i) {
+    const long double r = runtime::RandomFraction();
+    EXPECT_EQ(runtime::randomSeed, states[i]);
+    EXPECT_EQ(Element(r), elements[i]);
+  }
+}
+
+TEST(Generator, FractionSpansZeroToOne) {
+  // Steps back from a wanted state through the inverse of the multiplier.
+  constexpr std::uint32_t kInverse = 3645876429U;
+  static_assert(134775813U * kInverse == 1U);
+  const struct {
+    std::uint32_t state;
+    long double fraction;
+  } cases[] = {
+      {0, 0.5L},
+      {0x80000000U, 0.0L},
+      {0x7FFFFFFFU, 1.0L - 1.0L / 4294967296.0L},
+      {1, (1.0L + 2147483648.0L) / 4294967296.0L},
+  };
+  for (const auto& c : cases) {
+    runtime::randomSeed = (c.state - 1U) * kInverse;
+    EXPECT_EQ(runtime::RandomFraction(), c.fraction);
+    EXPECT_EQ(runtime::randomSeed, c.state);
+  }
+}
+
+TEST(Generator, OnlyTwoStatesGiveExactHalves) {
+  EXPECT_EQ(Element((static_cast<long double>(static_cast<std::int32_t>(3221225472U)) +
+                     2147483648.0L) /
+                    4294967296.0L),
+            2 - 5);
+  EXPECT_EQ(Element((1073741824.0L + 2147483648.0L) / 4294967296.0L), 8 - 5);
+}
+
+TEST(Seed, FromTheTimeOfDay) {
+  EXPECT_EQ(runtime::SeedFor({12, 34, 56, 78}), 944639010U);
+  runtime::SetTimeOfDaySource([] { return runtime::TimeOfDay{12, 34, 56, 78}; });
+  runtime::SeedFromClock();
+  EXPECT_EQ(runtime::randomSeed, 944639010U);
+  runtime::SetTimeOfDaySource(&runtime::LocalTimeOfDay);
+}
+
+TEST(Seed, LocalTimeHonoursTheTimeZone) {
+  const char* old = std::getenv("TZ");
+  const std::string saved = old != nullptr ? old : "";
+  setenv("TZ", "UTC0", 1);
+  tzset();
+  const runtime::TimeOfDay utc = runtime::LocalTimeOfDay();
+  setenv("TZ", "XYZ-5", 1);  // five hours east of UTC, no daylight saving
+  tzset();
+  const runtime::TimeOfDay east = runtime::LocalTimeOfDay();
+  if (old != nullptr) {
+    setenv("TZ", saved.c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+  tzset();
+  const int difference = ((east.hours - utc.hours) * 60 + east.minutes - utc.minutes + 1440) % 1440;
+  EXPECT_NEAR(difference, 300, 1);
+  EXPECT_GE(east.hundredths, 0);
+  EXPECT_LE(east.hundredths, 99);
+}
+
+TEST(RoundHalfEven, HalvesGoToTheEvenNeighbour) {
+  struct {
+    long double value;
+    std::int32_t rounded;
+  } const cases[] = {
+      {0.5L, 0},          {1.5L, 2},         {2.5L, 2},          {7.5L, 8},
+      {-0.5L, 0},         {-1.5L, -2},       {-2.5L, -2},        {2.4999L, 2},
+      {2.5001L, 3},       {-2.5001L, -3},    {9.99L, 10},        {0.0L, 0},
+      {-7.0L, -7},        {1e12L, INT32_MAX}, {-1e12L, INT32_MIN}, {2147483646.5L, 2147483646},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(runtime::RoundHalfEven(c.value), c.rounded) << static_cast<double>(c.value);
+  }
+}
+
+TEST(Report, NamesCodeAndPlace) {
+  const runtime::Report report = runtime::FormatReport({106, {0x0002, 0x001B}});
+  EXPECT_EQ(std::string(report.View().begin(), report.View().end()),
+            "Runtime error 106 at 0002:001B.\r\n");
+  const runtime::Report small = runtime::FormatReport({7, {0xABCD, 0x0001}});
+  EXPECT_EQ(std::string(small.View().begin(), small.View().end()),
+            "Runtime error 007 at ABCD:0001.\r\n");
+}
+
+TEST(CheckIo, StopsOnlyOnAStatusAndNamesTheCheck) {
+  testing_support::ScriptedDevice device;
+  device.Type("x\r");
+  console::ScreenModel screen;
+  console::Console crt(device, screen);
+  EXPECT_NO_THROW(runtime::CheckIo(0x0009));
+  crt.ReadInteger();
+  runtime::Place first;
+  const unsigned check_line = __LINE__ + 2;
+  try {
+    runtime::CheckIo(0x0009);
+    ADD_FAILURE() << "no error stop";
+  } catch (const runtime::RunError& error) {
+    EXPECT_EQ(error.code, 106);
+    first = error.place;
+  }
+  EXPECT_EQ(first.segment, 0x0009);
+  EXPECT_EQ(first.offset, check_line);
+  EXPECT_NO_THROW(runtime::CheckIo(0x0009));  // reading the status cleared it
+}
+
+}  // namespace

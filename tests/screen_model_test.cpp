@@ -1,0 +1,102 @@
+#include "console/screen_model.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "test_support.h"
+
+namespace {
+
+using console::PutEffect;
+using console::ScreenModel;
+using testing_support::Row;
+
+void PutAll(ScreenModel& screen, const std::string& bytes) {
+  for (char c : bytes) screen.Put(static_cast<std::uint8_t>(c));
+}
+
+TEST(ScreenModel, TextEndingInLastColumnWrapsAtOnce) {
+  ScreenModel screen({10, 5});
+  PutAll(screen, "123456789");
+  EXPECT_EQ(screen.Put('0'), PutEffect::kGlyphWrapped);
+  EXPECT_EQ(screen.CursorRow(), 1);
+  EXPECT_EQ(screen.CursorColumn(), 0);
+  // A line end right after it leaves an empty line, as on the PC screen.
+  PutAll(screen, "\r\nx");
+  EXPECT_EQ(Row(screen, 0), "1234567890");
+  EXPECT_EQ(Row(screen, 1), "");
+  EXPECT_EQ(Row(screen, 2), "x");
+}
+
+TEST(ScreenModel, ControlBytesMoveTheCursorWithoutErasing) {
+  ScreenModel screen({10, 5});
+  PutAll(screen, "abc\b\bX");
+  EXPECT_EQ(Row(screen, 0), "aXc");
+  PutAll(screen, "\r");
+  EXPECT_EQ(screen.CursorColumn(), 0);
+  EXPECT_EQ(screen.Put('\b'), PutEffect::kControl);  // not past column 1
+  EXPECT_EQ(screen.CursorColumn(), 0);
+  PutAll(screen, "\n");
+  EXPECT_EQ(screen.CursorRow(), 1);
+  EXPECT_EQ(screen.CursorColumn(), 0);
+  PutAll(screen, "ab\nc");  // 10 keeps the column
+  EXPECT_EQ(Row(screen, 2), "  c");
+  EXPECT_EQ(screen.Put(7), PutEffect::kBeep);
+  EXPECT_EQ(screen.BeepCount(), 1);
+  EXPECT_EQ(Row(screen, 2), "  c");
+}
+
+TEST(ScreenModel, ScrollsBelowTheLastLine) {
+  ScreenModel screen({4, 3});
+  PutAll(screen, "one\r\ntwo\r\nsix\r\nten");
+  EXPECT_EQ(Row(screen, 0), "two");
+  EXPECT_EQ(Row(screen, 1), "six");
+  EXPECT_EQ(Row(screen, 2), "ten");
+  // A wrap on the last line scrolls too.
+  PutAll(screen, "!");
+  EXPECT_EQ(Row(screen, 1), "ten!");
+  EXPECT_EQ(Row(screen, 2), "");
+  EXPECT_EQ(screen.CursorRow(), 2);
+}
+
+TEST(ScreenModel, OneByOneScreen) {
+  ScreenModel screen({1, 1});
+  EXPECT_EQ(screen.Put('a'), PutEffect::kGlyphWrapped);
+  EXPECT_EQ(Row(screen, 0), "");  // scrolled away at once
+  EXPECT_EQ(screen.CursorRow(), 0);
+  EXPECT_EQ(screen.CursorColumn(), 0);
+}
+
+TEST(ScreenModel, ClearBlanksAndHomes) {
+  ScreenModel screen({5, 2});
+  PutAll(screen, "abcdefg");
+  screen.Clear();
+  EXPECT_EQ(Row(screen, 0), "");
+  EXPECT_EQ(Row(screen, 1), "");
+  EXPECT_EQ(screen.CursorRow(), 0);
+  EXPECT_EQ(screen.CursorColumn(), 0);
+}
+
+TEST(ScreenModel, ResizeKeepsTextAndCursorInside) {
+  ScreenModel screen({6, 4});
+  PutAll(screen, "abcdef12\r\n\r\nxyz");
+  ASSERT_EQ(screen.CursorRow(), 3);
+  screen.Resize({3, 2});  // the cursor line stays, the lines above it scroll off
+  EXPECT_EQ(screen.Size(), (console::ScreenSize{3, 2}));
+  EXPECT_EQ(screen.CursorRow(), 1);
+  EXPECT_EQ(screen.CursorColumn(), 2);
+  EXPECT_EQ(Row(screen, 0), "");
+  EXPECT_EQ(Row(screen, 1), "xyz");
+  screen.Resize({8, 3});
+  EXPECT_EQ(Row(screen, 1), "xyz");
+  EXPECT_EQ(Row(screen, 2), "");
+  PutAll(screen, "\r\n12345678");
+  EXPECT_EQ(Row(screen, 1), "12345678");
+  screen.Resize({0, -3});  // clamped to 1x1
+  EXPECT_EQ(screen.Size(), (console::ScreenSize{1, 1}));
+  EXPECT_EQ(screen.CursorRow(), 0);
+  EXPECT_EQ(screen.CursorColumn(), 0);
+}
+
+}  // namespace
