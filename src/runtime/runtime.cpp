@@ -1,6 +1,9 @@
 #include "runtime/runtime.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <ctime>
 
@@ -57,6 +60,15 @@ void CheckIo(std::uint16_t segment, std::source_location where) {
   const int status = console::CurrentConsole().TakeStatus();
   if (status != 0) {
     throw RunError{status, Place{segment, static_cast<std::uint16_t>(where.line())}};
+  }
+}
+
+void StandardOutputReport::Write(std::span<const char> text) {
+  while (!text.empty()) {
+    const ssize_t written = write(STDOUT_FILENO, text.data(), text.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;  // nowhere to report to: the exit code still tells
+    text = text.subspan(static_cast<std::size_t>(written));
   }
 }
 

@@ -64,6 +64,12 @@ class ReportSink {
   virtual void Write(std::span<const char> text) = 0;
 };
 
+// Standard output, written around the console: at the terminal's cursor, or into a file.
+class StandardOutputReport final : public ReportSink {
+ public:
+  void Write(std::span<const char> text) override;
+};
+
 // "Runtime error NNN at SSSS:OOOO." and 13, 10.
 struct Report {
   char text[40] = {};

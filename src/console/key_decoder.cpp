@@ -1,0 +1,209 @@
+#include "console/key_decoder.h"
+
+#include "console/cp866.h"
+
+namespace console {
+namespace {
+
+constexpr std::uint8_t kEsc = 0x1B;
+
+bool IsFinal(std::uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
+bool IsParameterOrIntermediate(std::uint8_t byte) { return byte >= 0x20 && byte <= 0x3F; }
+
+}  // namespace
+
+void KeyDecoder::Add(std::uint8_t byte) {
+  switch (state_) {
+    case State::kGround:
+      Ground(byte);
+      return;
+    case State::kCharacter:
+    case State::kAltCharacter:
+      InCharacter(byte);
+      return;
+    default:
+      InSequence(byte);
+      return;
+  }
+}
+
+void KeyDecoder::Ground(std::uint8_t byte) {
+  if (byte == kEsc) {
+    state_ = State::kEscape;
+    sequence_length_ = 1;
+    return;
+  }
+  if (byte < 0x80) {
+    Emit(Key::Byte(byte));
+    return;
+  }
+  if (!charset_.utf8) {
+    const std::uint8_t mapped = charset_.upper[byte - 0x80U];
+    Emit(mapped != 0 ? Key::Byte(mapped) : Key::Extended());
+    return;
+  }
+  StartCharacter(byte, State::kCharacter);
+}
+
+void KeyDecoder::StartCharacter(std::uint8_t lead, State state) {
+  lower_bound_ = 0x80;
+  upper_bound_ = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    continuation_left_ = 1;
+    code_point_ = lead & 0x1FU;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    continuation_left_ = 2;
+    code_point_ = lead & 0x0FU;
+    if (lead == 0xE0) lower_bound_ = 0xA0;  // no overlong forms
+    if (lead == 0xED) upper_bound_ = 0x9F;  // no surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    continuation_left_ = 3;
+    code_point_ = lead & 0x07U;
+    if (lead == 0xF0) lower_bound_ = 0x90;
+    if (lead == 0xF4) upper_bound_ = 0x8F;  // nothing above U+10FFFF
+  } else {
+    EndSequence();  // a stray continuation byte or a lead that UTF-8 never uses
+    return;
+  }
+  state_ = state;
+}
+
+void KeyDecoder::InCharacter(std::uint8_t byte) {
+  if (byte < lower_bound_ || byte > upper_bound_) {
+    Abandon(byte);
+    return;
+  }
+  lower_bound_ = 0x80;
+  upper_bound_ = 0xBF;
+  code_point_ = (code_point_ << 6) | (byte & 0x3FU);
+  if (--continuation_left_ > 0) return;
+  if (state_ == State::kAltCharacter) {
+    EndSequence();
+    return;
+  }
+  state_ = State::kGround;
+  const int mapped = Cp866UpperByteFor(code_point_);
+  Emit(mapped >= 0 ? Key::Byte(static_cast<std::uint8_t>(mapped)) : Key::Extended());
+}
+
+void KeyDecoder::InSequence(std::uint8_t byte) {
+  ++sequence_length_;
+  switch (state_) {
+    case State::kEscape:
+      if (byte == '[') {
+        state_ = State::kCsi;
+        csi_start_ = sequence_length_;
+      } else if (byte == 'O') {
+        state_ = State::kSs3;
+      } else if (byte == kEsc) {
+        state_ = State::kEscapeEscape;
+      } else if (byte >= 0x80 && charset_.utf8) {
+        StartCharacter(byte, State::kAltCharacter);
+      } else {
+        EndSequence();  // Alt with a key
+      }
+      return;
+    case State::kEscapeEscape:
+      if (byte == '[') {
+        state_ = State::kCsi;
+        csi_start_ = sequence_length_;
+      } else if (byte == 'O') {
+        state_ = State::kSs3;
+      } else {
+        Abandon(byte);  // Alt+Esc, then a key of its own
+      }
+      return;
+    case State::kLinux:
+      if (byte >= 0x20 && byte <= 0x7E) {
+        EndSequence();
+      } else {
+        Abandon(byte);
+      }
+      return;
+    case State::kCsi:
+    case State::kSs3:
+      if (state_ == State::kCsi && byte == '[' && sequence_length_ == csi_start_ + 1) {
+        state_ = State::kLinux;
+      } else if (IsFinal(byte) || (state_ == State::kCsi && byte == '$')) {
+        EndSequence();
+      } else if (IsParameterOrIntermediate(byte)) {
+        if (sequence_length_ > kMaxSequence) {
+          Emit(Key::Extended());
+          state_ = State::kSwallow;
+        }
+      } else {
+        Abandon(byte);
+      }
+      return;
+    case State::kSwallow:
+      if (IsFinal(byte) || byte == '$') {
+        state_ = State::kGround;
+      } else if (!IsParameterOrIntermediate(byte)) {
+        state_ = State::kGround;
+        Ground(byte);
+      }
+      return;
+    default:
+      return;
+  }
+}
+
+void KeyDecoder::Timeout(std::chrono::milliseconds idle) {
+  const auto gap = Gap();
+  if (!gap || idle < *gap) return;
+  switch (state_) {
+    case State::kEscape:
+      Emit(Key::Byte(kEsc));
+      break;
+    case State::kSwallow:
+      break;
+    default:
+      Emit(Key::Extended());
+      break;
+  }
+  state_ = State::kGround;
+}
+
+std::optional<std::chrono::milliseconds> KeyDecoder::Gap() const {
+  switch (state_) {
+    case State::kGround:
+      return std::nullopt;
+    case State::kEscape:
+    case State::kEscapeEscape:
+      return kEscGap;
+    default:
+      return kSequenceGap;
+  }
+}
+
+std::optional<Key> KeyDecoder::Pop() {
+  if (queue_size_ == 0) return std::nullopt;
+  const Key key = queue_[queue_head_];
+  queue_head_ = (queue_head_ + 1) % queue_.size();
+  --queue_size_;
+  return key;
+}
+
+void KeyDecoder::Reset() {
+  state_ = State::kGround;
+  queue_size_ = 0;
+}
+
+void KeyDecoder::Emit(Key key) {
+  // One byte yields two keys at the most; the queue only fills if nobody pops.
+  if (queue_size_ == queue_.size()) return;
+  queue_[(queue_head_ + queue_size_) % queue_.size()] = key;
+  ++queue_size_;
+}
+
+void KeyDecoder::EndSequence() {
+  Emit(Key::Extended());
+  state_ = State::kGround;
+}
+
+void KeyDecoder::Abandon(std::uint8_t byte) {
+  EndSequence();
+  Ground(byte);
+}
+
+}  // namespace console

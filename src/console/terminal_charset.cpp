@@ -1,0 +1,161 @@
+#include "console/terminal_charset.h"
+
+#include <iconv.h>
+#include <langinfo.h>
+
+#include <cctype>
+#include <clocale>
+#include <string>
+
+#include "console/cp866.h"
+
+namespace console {
+namespace {
+
+bool IsLayoutByte(std::uint8_t b) { return b == 7 || b == 8 || b == 10 || b == 13; }
+
+GlyphBytes Single(char c) { return GlyphBytes{{c, 0, 0, 0}, 1}; }
+
+GlyphBytes Utf8Of(char32_t c) {
+  GlyphBytes g;
+  auto put = [&g](unsigned v) { g.bytes[g.size++] = static_cast<char>(v); };
+  if (c < 0x80) {
+    put(c);
+  } else if (c < 0x800) {
+    put(0xC0U | (c >> 6));
+    put(0x80U | (c & 0x3FU));
+  } else {
+    put(0xE0U | (c >> 12));
+    put(0x80U | ((c >> 6) & 0x3FU));
+    put(0x80U | (c & 0x3FU));
+  }
+  return g;
+}
+
+// "UTF-8", "utf8" and "Utf_8" are one name.
+std::string Normalized(std::string_view name) {
+  std::string out;
+  for (char c : name) {
+    if (c != '-' && c != '_') out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  return out;
+}
+
+bool SafeOutsideUtf8(const GlyphBytes& g) {
+  for (std::uint8_t i = 0; i < g.size; ++i) {
+    const auto b = static_cast<unsigned char>(g.bytes[i]);
+    if (b < 0x20 || b == 0x7F || (b >= 0x80 && b <= 0x9F)) return false;
+  }
+  return g.size > 0;
+}
+
+class Converter {
+ public:
+  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+  ~Converter() {
+    if (ok()) iconv_close(cd_);
+  }
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+
+  // The whole of `in` converted, or an empty result.
+  GlyphBytes Convert(const char* in, std::size_t in_size) {
+    GlyphBytes out;
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    char* in_ptr = const_cast<char*>(in);
+    char* out_ptr = out.bytes.data();
+    std::size_t out_left = out.bytes.size();
+    if (iconv(cd_, &in_ptr, &in_size, &out_ptr, &out_left) == static_cast<std::size_t>(-1) ||
+        in_size != 0 ||
+        iconv(cd_, nullptr, nullptr, &out_ptr, &out_left) == static_cast<std::size_t>(-1)) {
+      return {};
+    }
+    out.size = static_cast<std::uint8_t>(out.bytes.size() - out_left);
+    return out;
+  }
+
+ private:
+  iconv_t cd_;
+};
+
+char32_t DecodeUtf8(const GlyphBytes& g) {
+  const auto b = [&g](int i) { return static_cast<char32_t>(static_cast<unsigned char>(g.bytes[static_cast<std::size_t>(i)])); };
+  switch (g.size) {
+    case 1:
+      return b(0);
+    case 2:
+      return ((b(0) & 0x1FU) << 6) | (b(1) & 0x3FU);
+    case 3:
+      return ((b(0) & 0x0FU) << 12) | ((b(1) & 0x3FU) << 6) | (b(2) & 0x3FU);
+    default:
+      return 0;
+  }
+}
+
+TerminalCharset Utf8Charset() {
+  TerminalCharset charset;
+  charset.kind = TerminalCharset::Kind::kUtf8;
+  for (std::size_t b = 0; b < 256; ++b) charset.glyphs[b] = Utf8Of(kCp866Glyphs[b]);
+  return charset;
+}
+
+TerminalCharset Cp866Charset() {
+  TerminalCharset charset;
+  charset.kind = TerminalCharset::Kind::kCp866;
+  charset.input.utf8 = false;
+  for (std::size_t b = 0; b < 256; ++b) {
+    const bool control = b < 0x20 || b == 0x7F;
+    charset.glyphs[b] = b == 0 ? Single(' ') : control ? Single('?') : Single(static_cast<char>(b));
+  }
+  for (std::size_t i = 0; i < 128; ++i) charset.input.upper[i] = static_cast<std::uint8_t>(0x80 + i);
+  return charset;
+}
+
+TerminalCharset ConvertedCharset(const std::string& codeset) {
+  Converter to_terminal(codeset.c_str(), "UTF-8");
+  Converter from_terminal("UTF-8", codeset.c_str());
+  if (!to_terminal.ok() || !from_terminal.ok()) return Utf8Charset();
+  TerminalCharset charset;
+  charset.kind = TerminalCharset::Kind::kOther;
+  charset.input.utf8 = false;
+  for (std::size_t b = 0; b < 256; ++b) {
+    const GlyphBytes utf8 = Utf8Of(kCp866Glyphs[b]);
+    const GlyphBytes shown = to_terminal.Convert(utf8.bytes.data(), utf8.size);
+    charset.glyphs[b] = SafeOutsideUtf8(shown) ? shown : Single('?');
+  }
+  for (std::size_t i = 0; i < 128; ++i) {
+    const char byte = static_cast<char>(0x80 + i);
+    const int mapped = Cp866UpperByteFor(DecodeUtf8(from_terminal.Convert(&byte, 1)));
+    charset.input.upper[i] = mapped > 0 ? static_cast<std::uint8_t>(mapped) : 0;
+  }
+  return charset;
+}
+
+}  // namespace
+
+TerminalCharset CharsetFor(std::string_view codeset) {
+  const std::string name = Normalized(codeset);
+  TerminalCharset charset;
+  if (name == "UTF8" || name == "ANSIX3.41968" || name == "ASCII" || name == "USASCII" ||
+      name.empty()) {
+    charset = Utf8Charset();
+  } else if (name == "CP866" || name == "IBM866" || name == "866") {
+    charset = Cp866Charset();
+  } else {
+    charset = ConvertedCharset(std::string(codeset));
+  }
+  for (std::size_t b = 0; b < 256; ++b) {
+    if (IsLayoutByte(static_cast<std::uint8_t>(b))) charset.glyphs[b] = Single(static_cast<char>(b));
+  }
+  if (charset.kind != TerminalCharset::Kind::kUtf8) charset.glyphs[0] = Single(' ');
+  return charset;
+}
+
+std::string_view LocaleCodeset() {
+  std::setlocale(LC_CTYPE, "");
+  const char* codeset = nl_langinfo(CODESET);
+  return codeset != nullptr ? codeset : "";
+}
+
+}  // namespace console

@@ -1,0 +1,298 @@
+#include "console/terminal_device.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+
+namespace console {
+namespace {
+
+// What the signal handlers share with the main path. Handlers only set these and wake it.
+volatile std::sig_atomic_t break_signal = 0;
+volatile std::sig_atomic_t terminate_signal = 0;
+volatile std::sig_atomic_t stop_signal = 0;
+volatile std::sig_atomic_t continue_signal = 0;
+volatile std::sig_atomic_t resize_signal = 0;
+int wake_pipe[2] = {-1, -1};
+
+// For the emergency restore of a crash.
+int emergency_fd = -1;
+termios emergency_settings{};
+
+constexpr int kFlagSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT, SIGWINCH};
+constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+struct sigaction saved_actions[std::size(kFlagSignals) + std::size(kFatalSignals)];
+
+void OnSignal(int signal) {
+  const int saved_errno = errno;
+  switch (signal) {
+    case SIGINT:
+    case SIGQUIT:
+      break_signal = 1;
+      break;
+    case SIGTERM:
+    case SIGHUP:
+      terminate_signal = signal;
+      break;
+    case SIGTSTP:
+      stop_signal = 1;
+      break;
+    case SIGCONT:
+      continue_signal = 1;
+      break;
+    case SIGWINCH:
+      resize_signal = 1;
+      break;
+    default:
+      break;
+  }
+  if (wake_pipe[1] >= 0) {
+    const char byte = 0;
+    [[maybe_unused]] const ssize_t ignored = write(wake_pipe[1], &byte, 1);
+  }
+  errno = saved_errno;
+}
+
+// A crash: give the terminal back, then die of the same signal (SA_RESETHAND restored the
+// default action).
+void OnFatalSignal(int signal) {
+  if (emergency_fd >= 0) tcsetattr(emergency_fd, TCSANOW, &emergency_settings);
+  raise(signal);
+}
+
+void SetAction(int signal, void (*handler)(int), int flags, struct sigaction* old) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  action.sa_flags = flags;  // no SA_RESTART: a blocking call returns to look at the flags
+  sigemptyset(&action.sa_mask);
+  sigaction(signal, &action, old);
+}
+
+void InstallHandlers() {
+  std::size_t slot = 0;
+  for (int signal : kFlagSignals) SetAction(signal, &OnSignal, 0, &saved_actions[slot++]);
+#if !defined(__SANITIZE_ADDRESS__)  // the sanitizers report crashes themselves
+  for (int signal : kFatalSignals) {
+    SetAction(signal, &OnFatalSignal, static_cast<int>(SA_RESETHAND | SA_NODEFER),
+              &saved_actions[slot++]);
+  }
+#endif
+}
+
+void RestoreHandlers() {
+  std::size_t slot = 0;
+  for (int signal : kFlagSignals) sigaction(signal, &saved_actions[slot++], nullptr);
+#if !defined(__SANITIZE_ADDRESS__)
+  for (int signal : kFatalSignals) sigaction(signal, &saved_actions[slot++], nullptr);
+#endif
+}
+
+void DrainWakePipe() {
+  char sink[64];
+  while (read(wake_pipe[0], sink, sizeof sink) > 0) {
+  }
+}
+
+constexpr char kClear[] = "\033[0m\033[H\033[2J";
+
+}  // namespace
+
+bool TerminalDevice::Open() {
+  fd_ = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd_ < 0) return false;
+  if (tcgetattr(fd_, &saved_) != 0 || pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) {
+    close(fd_);
+    fd_ = -1;
+    return false;
+  }
+  quit_char_ = saved_.c_cc[VQUIT] == _POSIX_VDISABLE ? -1 : saved_.c_cc[VQUIT];
+  charset_ = CharsetFor(LocaleCodeset());
+  decoder_ = KeyDecoder(charset_.input);
+  for (volatile std::sig_atomic_t* flag :
+       {&break_signal, &terminate_signal, &stop_signal, &continue_signal, &resize_signal}) {
+    *flag = 0;
+  }
+  emergency_settings = saved_;
+  emergency_fd = fd_;
+  InstallHandlers();
+  EnterRaw();
+  return true;
+}
+
+void TerminalDevice::EnterRaw() {
+  termios raw = saved_;
+  raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT | INPCK |
+                                        PARMRK);
+  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw.c_cflag = (raw.c_cflag & ~static_cast<tcflag_t>(CSIZE | PARENB)) | CS8;
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  tcsetattr(fd_, TCSADRAIN, &raw);  // TCSADRAIN, not TCSAFLUSH: type-ahead counts
+}
+
+void TerminalDevice::Close() {
+  if (fd_ < 0) return;
+  tcsetattr(fd_, TCSADRAIN, &saved_);
+  emergency_fd = -1;
+  RestoreHandlers();
+  close(fd_);
+  fd_ = -1;
+  for (int& end : wake_pipe) {
+    close(end);
+    end = -1;
+  }
+}
+
+void TerminalDevice::Suspend() {
+  tcsetattr(fd_, TCSADRAIN, &saved_);
+  struct sigaction ours {};
+  SetAction(SIGTSTP, SIG_DFL, 0, &ours);
+  raise(SIGTSTP);  // stops here until SIGCONT
+  sigaction(SIGTSTP, &ours, nullptr);
+  EnterRaw();
+}
+
+bool TerminalDevice::HandleSignals() {
+  DrainWakePipe();
+  if (terminate_signal != 0) throw ProgramEnd{128 + terminate_signal};
+  if (stop_signal != 0) {
+    stop_signal = 0;
+    Suspend();
+  }
+  if (continue_signal != 0) {
+    // Stopped from outside: whoever had the terminal meanwhile may have changed its modes.
+    continue_signal = 0;
+    EnterRaw();
+  }
+  bool news = false;
+  if (break_signal != 0 && !break_marked_) {
+    break_marked_ = true;
+    news = true;
+  }
+  if (resize_signal != 0) {
+    resize_signal = 0;
+    resized_ = true;
+    news = true;
+  }
+  return news;
+}
+
+ScreenSize TerminalDevice::Size() {
+  winsize size{};
+  if (ioctl(fd_, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) return {};
+  return {size.ws_col, size.ws_row};
+}
+
+std::optional<ScreenSize> TerminalDevice::TakeNewSize() {
+  if (!resized_) return std::nullopt;
+  resized_ = false;
+  return Size();
+}
+
+void TerminalDevice::WriteAll(const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = write(fd_, data, size);
+    if (written > 0) {
+      data += written;
+      size -= static_cast<std::size_t>(written);
+    } else if (written < 0 && errno == EINTR) {
+      HandleSignals();
+    } else if (written < 0 && errno == EAGAIN) {
+      pollfd out{fd_, POLLOUT, 0};
+      poll(&out, 1, -1);
+    } else {
+      throw ProgramEnd{kHangUpExitCode};
+    }
+  }
+}
+
+void TerminalDevice::Write(std::span<const std::uint8_t> bytes) {
+  std::size_t used = 0;
+  for (std::uint8_t byte : bytes) {
+    const GlyphBytes& glyph = charset_.glyphs[byte];
+    if (used + glyph.size > output_.size()) {
+      WriteAll(output_.data(), used);
+      used = 0;
+    }
+    std::copy_n(glyph.bytes.data(), glyph.size, output_.data() + used);
+    used += glyph.size;
+  }
+  WriteAll(output_.data(), used);
+}
+
+void TerminalDevice::ClearScreen() { WriteAll(kClear, sizeof kClear - 1); }
+
+void TerminalDevice::MoveCursor(int row, int column) {
+  char move[32];
+  const int size = std::snprintf(move, sizeof move, "\033[%d;%dH", row + 1, column + 1);
+  WriteAll(move, static_cast<std::size_t>(size));
+}
+
+Key TerminalDevice::Deliver(Key key) {
+  if (!key.extended && key.code == quit_char_) {
+    break_marked_ = true;
+    return Key::Extended();
+  }
+  return key;
+}
+
+std::optional<Key> TerminalDevice::ReadKey() {
+  for (;;) {
+    if (const auto key = decoder_.Pop()) return Deliver(*key);
+    if (input_position_ < input_size_) {
+      decoder_.Add(input_[input_position_++]);
+      continue;
+    }
+    if (HandleSignals()) return std::nullopt;
+
+    int timeout_ms = -1;
+    const auto gap = decoder_.Gap();
+    if (gap) {
+      const auto quiet = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() -
+                                                                               last_input_);
+      timeout_ms = static_cast<int>(std::max<std::chrono::milliseconds::rep>(
+          0, (*gap - quiet).count() + 1));  // +1: never wake a hair early
+    }
+    pollfd fds[2] = {{fd_, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
+    const int ready = poll(fds, 2, timeout_ms);
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      throw ProgramEnd{kHangUpExitCode};
+    }
+    if (ready == 0) {
+      decoder_.Timeout(
+          std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - last_input_));
+      continue;
+    }
+    if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0) {
+      const ssize_t got = read(fd_, input_.data(), input_.size());
+      if (got > 0) {
+        input_position_ = 0;
+        input_size_ = static_cast<std::size_t>(got);
+        last_input_ = Clock::now();
+      } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+        throw ProgramEnd{kHangUpExitCode};  // the terminal hung up: end as SIGHUP does
+      }
+    }
+  }
+}
+
+bool TerminalDevice::BreakMarked() {
+  HandleSignals();
+  return break_marked_;
+}
+
+void TerminalDevice::DropWaitingKeys() {
+  tcflush(fd_, TCIFLUSH);
+  decoder_.Reset();
+  input_position_ = input_size_ = 0;
+}
+
+}  // namespace console

@@ -1,0 +1,83 @@
+// The console's device on a POSIX terminal: the only code that touches /dev/tty, termios
+// and signals.
+//
+// The terminal is the controlling one, opened as /dev/tty, never standard input or output,
+// and put in raw mode without discarding type-ahead: no echo, no canonical input, no signal
+// keys, no flow control, no CR/NL translation either way. The settings found at start are put
+// back on every end; a crash restores them from its signal handler. No mode that changes
+// what keys send is switched on and nothing is queried.
+//
+// Bytes it writes, besides the text in the terminal's character set and the bytes 7, 8, 10
+// and 13 themselves:
+//   ESC [ 0 m  ESC [ H  ESC [ 2 J    clear: default colours, home, erase the screen
+//   ESC [ row ; col H                 cursor back where the model has it, after a resize
+//
+// The break key is the terminal's quit character (Ctrl+\ unless the settings say otherwise);
+// SIGINT and SIGQUIT mark a break too. SIGTERM and SIGHUP, and a hang-up of the terminal, end
+// the program with 128 + the signal's number. SIGTSTP gives the terminal back and stops;
+// SIGCONT takes raw mode again. SIGWINCH brings the new size. Handlers only set flags and
+// wake the main path through a pipe; the work is done there.
+#pragma once
+
+#include <termios.h>
+
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "console/device.h"
+#include "console/key_decoder.h"
+#include "console/terminal_charset.h"
+
+namespace console {
+
+inline constexpr int kHangUpExitCode = 128 + 1;  // as SIGHUP
+
+class TerminalDevice final : public Device {
+ public:
+  TerminalDevice() = default;
+  ~TerminalDevice() override { Close(); }
+  TerminalDevice(const TerminalDevice&) = delete;
+  TerminalDevice& operator=(const TerminalDevice&) = delete;
+
+  // Opens the controlling terminal and takes raw mode; false when there is none.
+  bool Open();
+
+  ScreenSize Size() override;
+  std::optional<ScreenSize> TakeNewSize() override;
+  void Write(std::span<const std::uint8_t> bytes) override;
+  void ClearScreen() override;
+  void MoveCursor(int row, int column) override;
+  std::optional<Key> ReadKey() override;
+  bool BreakMarked() override;
+  void DropWaitingKeys() override;
+  void Close() override;
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  void EnterRaw();
+  void Suspend();
+  // Acts on the signals that came; true when a break or a new size is news for the caller.
+  bool HandleSignals();
+  void WriteAll(const char* data, std::size_t size);
+  Key Deliver(Key key);
+
+  int fd_ = -1;
+  termios saved_{};
+  TerminalCharset charset_;
+  KeyDecoder decoder_;
+  int quit_char_ = -1;
+  bool break_marked_ = false;
+  bool resized_ = false;
+  std::array<std::uint8_t, 256> input_{};
+  std::size_t input_position_ = 0;
+  std::size_t input_size_ = 0;
+  Clock::time_point last_input_{};
+  std::array<char, 4 * 1024 + 64> output_{};
+};
+
+}  // namespace console
