@@ -46,6 +46,7 @@ class KeyDecoder {
 
   explicit KeyDecoder(const InputCharset& charset = {}) : charset_(charset) {}
 
+  // One byte; take the keys it made with Pop() before the next (a byte makes two at most).
   void Add(std::uint8_t byte);
   // The input has been quiet for `idle` since the last byte.
   void Timeout(std::chrono::milliseconds idle);

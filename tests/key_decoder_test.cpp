@@ -1,0 +1,220 @@
+#include "console/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console/terminal_charset.h"
+
+namespace {
+
+using console::Key;
+using console::KeyDecoder;
+using std::chrono::milliseconds;
+
+constexpr Key kX = Key::Extended();
+
+std::vector<Key> PopAll(KeyDecoder& decoder) {
+  std::vector<Key> keys;
+  while (const auto key = decoder.Pop()) keys.push_back(*key);
+  return keys;
+}
+
+// Feeds the bytes one by one, taking the keys as they come, as the device does.
+std::vector<Key> Push(KeyDecoder& decoder, const std::string& bytes) {
+  std::vector<Key> keys;
+  for (char c : bytes) {
+    decoder.Add(static_cast<std::uint8_t>(c));
+    for (const Key& key : PopAll(decoder)) keys.push_back(key);
+  }
+  return keys;
+}
+
+// Feeds the bytes, then lets the input fall quiet for good.
+std::vector<Key> Decode(const std::string& bytes, const console::InputCharset& charset = {}) {
+  KeyDecoder decoder(charset);
+  std::vector<Key> keys = Push(decoder, bytes);
+  decoder.Timeout(KeyDecoder::kSequenceGap);
+  for (const Key& key : PopAll(decoder)) keys.push_back(key);
+  EXPECT_FALSE(decoder.Gap().has_value()) << "bytes still held";
+  return keys;
+}
+
+TEST(KeyDecoder, NeedsMoreThenGivesOneKey) {
+  KeyDecoder decoder;
+  EXPECT_TRUE(Push(decoder, "\033O").empty());
+  EXPECT_EQ(decoder.Gap(), KeyDecoder::kSequenceGap);
+  EXPECT_EQ(Push(decoder, "C"), std::vector<Key>{kX});
+  EXPECT_FALSE(decoder.Gap().has_value());
+}
+
+TEST(KeyDecoder, ALoneEscWaitsForItsGap) {
+  KeyDecoder decoder;
+  EXPECT_TRUE(Push(decoder, "\033").empty());
+  EXPECT_EQ(decoder.Gap(), KeyDecoder::kEscGap);
+  decoder.Timeout(milliseconds(24));
+  EXPECT_TRUE(PopAll(decoder).empty());
+  decoder.Timeout(milliseconds(25));
+  EXPECT_EQ(PopAll(decoder), std::vector<Key>{Key::Byte(27)});
+}
+
+TEST(KeyDecoder, AnUnfinishedSequenceIsOneKeyAfterTheLongGap) {
+  KeyDecoder decoder;
+  Push(decoder, "\033[1;");
+  decoder.Timeout(KeyDecoder::kSequenceGap - milliseconds(1));
+  EXPECT_TRUE(PopAll(decoder).empty());
+  decoder.Timeout(KeyDecoder::kSequenceGap);
+  EXPECT_EQ(PopAll(decoder), std::vector<Key>{kX});
+  EXPECT_EQ(Push(decoder, "5"), std::vector<Key>{Key::Byte('5')});
+}
+
+struct SequenceCase {
+  const char* name;
+  std::string bytes;
+};
+
+class Sequences : public ::testing::TestWithParam<SequenceCase> {};
+
+// Whole, and split in two at every byte with a short pause between the reads.
+TEST_P(Sequences, AreOneExtendedKeyHoweverSplit) {
+  const std::string& bytes = GetParam().bytes;
+  EXPECT_EQ(Decode(bytes), std::vector<Key>{kX});
+  for (std::size_t split = 1; split < bytes.size(); ++split) {
+    KeyDecoder decoder;
+    std::vector<Key> keys = Push(decoder, bytes.substr(0, split));
+    decoder.Timeout(milliseconds(10));
+    for (const Key& key : Push(decoder, bytes.substr(split))) keys.push_back(key);
+    decoder.Timeout(KeyDecoder::kSequenceGap);  // Alt+Esc is known only by the quiet after it
+    for (const Key& key : PopAll(decoder)) keys.push_back(key);
+    EXPECT_EQ(keys, std::vector<Key>{kX}) << "split at " << split;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, Sequences,
+    ::testing::Values(
+        SequenceCase{"XtermUp", "\033[A"}, SequenceCase{"XtermAppUp", "\033OA"},
+        SequenceCase{"XtermF1", "\033OP"}, SequenceCase{"XtermF5", "\033[15~"},
+        SequenceCase{"XtermCtrlShiftF5", "\033[15;6~"},
+        SequenceCase{"XtermCtrlAltUp", "\033[1;7A"}, SequenceCase{"AppKeypadPlus", "\033Ok"},
+        SequenceCase{"LinuxF1", "\033[[A"}, SequenceCase{"LinuxF5", "\033[[E"},
+        SequenceCase{"RxvtShiftF12", "\033[24$"}, SequenceCase{"RxvtCtrlF1", "\033[11^"},
+        SequenceCase{"RxvtCtrlShiftF1", "\033[11@"}, SequenceCase{"TmuxHome", "\033[1~"},
+        SequenceCase{"ShiftTab", "\033[Z"}, SequenceCase{"AltUpAsEscEsc", "\033\033[A"},
+        SequenceCase{"AltAppUpAsEscEsc", "\033\033OA"},
+        SequenceCase{"AltLinuxF1", "\033\033[[A"}, SequenceCase{"AltA", "\033a"},
+        SequenceCase{"AltBackspace", "\033\x7f"}, SequenceCase{"AltEnter", "\033\r"},
+        SequenceCase{"AltEsc", "\033\033"}, SequenceCase{"AltCyrillic", "\033\xd0\xb4"},
+        SequenceCase{"KittyEsc", "\033[27u"}, SequenceCase{"KittyCtrlC", "\033[99;5u"},
+        SequenceCase{"KittyPause", "\033[57362;5u"},
+        SequenceCase{"PrivateParameters", "\033[?1;2c"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST(KeyDecoder, CharactersAndControlBytes) {
+  const struct {
+    std::string bytes;
+    std::vector<Key> keys;
+  } cases[] = {
+      {"a5 ", {Key::Byte('a'), Key::Byte('5'), Key::Byte(' ')}},
+      {"\r\x7f\b\x13\x03\x1c\t", {Key::Byte(13), Key::Byte(127), Key::Byte(8), Key::Byte(19),
+                                  Key::Byte(3), Key::Byte(28), Key::Byte(9)}},
+      {"\xd0\x90\xd1\x8f\xd1\x91", {Key::Byte(0x80), Key::Byte(0xEF), Key::Byte(0xF1)}},  // А я ё
+      {"\xe2\x95\x90", {Key::Byte(0xCD)}},  // a box-drawing character the code page holds
+      {"\xe2\x82\xac\xc3\xa1", {kX, kX}},   // € and á it lacks
+      {"\xe2\x98\xba", {kX}},                // the glyph of byte 1 is no key for Ctrl+A
+      {"\xc2\x9b", {kX}},                    // a C1 control as UTF-8
+      {"\xc3(", {kX, Key::Byte('(')}},       // a broken character, then what broke it
+      {"\x80\xbf", {kX, kX}},                // stray continuation bytes
+      {"\xc0\xaf\xed\xa0\x80", {kX, kX, kX, kX, kX}},  // overlong form, surrogate
+      {"\xf0\x9f\x98\x80", {kX}},                      // outside the code page's plane
+      {"\033[1\r", {kX, Key::Byte(13)}},               // a control byte ends a sequence
+      {"\033[1\033[A", {kX, kX}},
+      {"\033\033x", {kX, Key::Byte('x')}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Decode(c.bytes), c.keys) << "bytes: " << c.bytes;
+  }
+}
+
+TEST(KeyDecoder, AnOverlongSequenceIsOneKeyAndIsSwallowedWhole) {
+  const std::string overlong = "\033[" + std::string(40, '1') + "A";
+  KeyDecoder decoder;
+  std::vector<Key> keys;
+  for (std::size_t i = 0; i < overlong.size(); ++i) {
+    decoder.Add(static_cast<std::uint8_t>(overlong[i]));
+    for (const Key& key : PopAll(decoder)) {
+      keys.push_back(key);
+      EXPECT_EQ(i + 1, KeyDecoder::kMaxSequence + 1) << "the key comes once 32 bytes are past";
+    }
+  }
+  EXPECT_EQ(keys, std::vector<Key>{kX});
+  EXPECT_EQ(Push(decoder, "x"), std::vector<Key>{Key::Byte('x')});
+  // Exactly 32 bytes is still a sequence of its own.
+  EXPECT_EQ(Decode("\033[" + std::string(29, '1') + "A"), std::vector<Key>{kX});
+}
+
+TEST(KeyDecoder, ResetForgetsHeldBytes) {
+  KeyDecoder decoder;
+  Push(decoder, "ab\033[1");
+  decoder.Reset();
+  EXPECT_TRUE(PopAll(decoder).empty());
+  EXPECT_EQ(Push(decoder, "A"), std::vector<Key>{Key::Byte('A')});
+}
+
+TEST(KeyDecoder, EightBitCharsetThroughItsTable) {
+  const console::TerminalCharset koi8 = console::CharsetFor("KOI8-R");
+  ASSERT_FALSE(koi8.input.utf8);
+  // KOI8-R: 0xC4 is д, 0xF1 is Я; 0x80 is a box-drawing character code page 866 also has.
+  EXPECT_EQ(Decode("\xc4\xf1\x80", koi8.input),
+            (std::vector<Key>{Key::Byte(0xA4), Key::Byte(0x9F), Key::Byte(0xC4)}));
+  const console::TerminalCharset cp866 = console::CharsetFor("CP866");
+  EXPECT_EQ(Decode("\x80\xff", cp866.input), (std::vector<Key>{Key::Byte(0x80), Key::Byte(0xFF)}));
+}
+
+// What real terminals sent for real key presses: every row decodes to the one key it names.
+TEST(KeyVectors, EveryRecordedKeyPressIsOneKey) {
+  std::ifstream file(KEY_VECTORS_PATH);
+  ASSERT_TRUE(file) << KEY_VECTORS_PATH;
+  std::string line;
+  std::getline(file, line);  // the header
+  int rows = 0;
+  while (std::getline(file, line)) {
+    std::vector<std::string> fields;
+    std::stringstream split(line);
+    for (std::string field; std::getline(split, field, '\t');) fields.push_back(field);
+    if (fields.size() < 4 || fields[3].empty()) continue;  // that terminal sent nothing
+    std::string bytes;
+    std::stringstream hex(fields[3]);
+    for (unsigned value = 0; hex >> std::hex >> value;) bytes += static_cast<char>(value);
+    const std::string& name = fields[2];
+
+    Key expected = kX;
+    if (bytes.size() == 1 && static_cast<unsigned char>(bytes[0]) < 0x80) {
+      expected = Key::Byte(static_cast<std::uint8_t>(bytes[0]));  // Enter, Tab, Ctrl+C, Esc...
+    } else if (name == "Cyrillic_a") {
+      expected = Key::Byte(0xA0);
+    } else if (name == "Cyrillic_YA") {  // unshifted: the terminals sent the small letter
+      expected = Key::Byte(0xEF);
+    } else if (name == "Cyrillic_io") {
+      expected = Key::Byte(0xF1);
+    }
+    const std::string where = fields[0] + " " + fields[1] + " " + name;
+    EXPECT_EQ(Decode(bytes), std::vector<Key>{expected}) << where;
+    for (std::size_t cut = 1; cut < bytes.size(); ++cut) {
+      KeyDecoder decoder;
+      std::vector<Key> keys = Push(decoder, bytes.substr(0, cut));
+      decoder.Timeout(milliseconds(5));
+      for (const Key& key : Push(decoder, bytes.substr(cut))) keys.push_back(key);
+      decoder.Timeout(KeyDecoder::kSequenceGap);
+      for (const Key& key : PopAll(decoder)) keys.push_back(key);
+      EXPECT_EQ(keys, std::vector<Key>{expected}) << where << " split at " << cut;
+    }
+    ++rows;
+  }
+  EXPECT_GT(rows, 800);
+}
+
+}  // namespace

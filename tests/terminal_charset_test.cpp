@@ -1,0 +1,89 @@
+#include "console/terminal_charset.h"
+
+#include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <string>
+
+namespace {
+
+using console::CharsetFor;
+using console::TerminalCharset;
+
+std::string Shown(const TerminalCharset& charset, std::uint8_t byte) {
+  const console::GlyphBytes& g = charset.glyphs[byte];
+  return std::string(g.bytes.data(), g.size);
+}
+
+// The C library's own table for the upper half, as an independent check of ours.
+std::string LibraryUtf8(std::uint8_t byte) {
+  iconv_t cd = iconv_open("UTF-8", "CP866");
+  char in = static_cast<char>(byte);
+  char out[8];
+  char* in_ptr = &in;
+  char* out_ptr = out;
+  std::size_t in_left = 1;
+  std::size_t out_left = sizeof out;
+  iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left);
+  iconv_close(cd);
+  return std::string(out, sizeof out - out_left);
+}
+
+TEST(TerminalCharset, Utf8ShowsThePcGlyphOfEveryByte) {
+  for (const char* name : {"UTF-8", "utf8", "ANSI_X3.4-1968"}) {  // C/POSIX is taken as UTF-8
+    const TerminalCharset utf8 = CharsetFor(name);
+    EXPECT_EQ(utf8.kind, TerminalCharset::Kind::kUtf8) << name;
+    for (int b = 0x80; b <= 0xFF; ++b) {
+      EXPECT_EQ(Shown(utf8, static_cast<std::uint8_t>(b)), LibraryUtf8(static_cast<std::uint8_t>(b)))
+          << b;
+    }
+    EXPECT_EQ(Shown(utf8, 1), "\u263A");
+    EXPECT_EQ(Shown(utf8, 0x1B), "\u2190");  // Esc shows as an arrow, never as Esc
+    EXPECT_EQ(Shown(utf8, 0x7F), "\u2302");
+    EXPECT_EQ(Shown(utf8, 'A'), "A");
+  }
+}
+
+TEST(TerminalCharset, LayoutBytesStayThemselves) {
+  for (const char* name : {"UTF-8", "CP866", "KOI8-R", "ISO-8859-1"}) {
+    const TerminalCharset charset = CharsetFor(name);
+    for (const std::uint8_t b : {std::uint8_t{7}, std::uint8_t{8}, std::uint8_t{10}, std::uint8_t{13}}) {
+      EXPECT_EQ(Shown(charset, b), std::string(1, static_cast<char>(b))) << name;
+    }
+  }
+}
+
+TEST(TerminalCharset, NoRawControlOrC1ByteOutsideUtf8) {
+  for (const char* name : {"CP866", "KOI8-R", "ISO-8859-1", "CP1251"}) {
+    const TerminalCharset charset = CharsetFor(name);
+    for (int b = 0; b < 256; ++b) {
+      if (b == 7 || b == 8 || b == 10 || b == 13) continue;
+      const bool cp866_capital = charset.kind == TerminalCharset::Kind::kCp866 && b >= 0x80;
+      for (char c : Shown(charset, static_cast<std::uint8_t>(b))) {
+        const auto u = static_cast<unsigned char>(c);
+        EXPECT_FALSE(u < 0x20 || u == 0x7F || (u >= 0x80 && u <= 0x9F && !cp866_capital))
+            << name << " byte " << b;
+      }
+    }
+  }
+}
+
+TEST(TerminalCharset, EightBitCodesets) {
+  const TerminalCharset cp866 = CharsetFor("IBM866");
+  EXPECT_EQ(cp866.kind, TerminalCharset::Kind::kCp866);
+  EXPECT_EQ(Shown(cp866, 0x80), "\x80");
+  EXPECT_EQ(Shown(cp866, 1), "?");
+
+  const TerminalCharset koi8 = CharsetFor("KOI8-R");
+  EXPECT_EQ(koi8.kind, TerminalCharset::Kind::kOther);
+  EXPECT_EQ(Shown(koi8, 0x80), "\xe1");  // А
+  EXPECT_EQ(Shown(koi8, 0xB3), "?");     // │ is 0x81 in KOI8-R, a C1 byte elsewhere
+
+  const TerminalCharset latin1 = CharsetFor("ISO-8859-1");
+  EXPECT_EQ(Shown(latin1, 0x80), "?");
+  EXPECT_EQ(Shown(latin1, 0xF8), "\xb0");  // the degree sign exists in both
+
+  EXPECT_EQ(CharsetFor("NO-SUCH-CODESET").kind, TerminalCharset::Kind::kUtf8);
+}
+
+}  // namespace
