@@ -1,0 +1,323 @@
+#include "pty_harness.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+namespace pty_test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void AppendUtf8(std::string& out, std::uint32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+int ExitCodeOf(int status) {
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return -1;
+}
+
+void SetEnvironment(const std::string& locale) {
+  unsetenv("LC_ALL");
+  unsetenv("LC_CTYPE");
+  unsetenv("LANGUAGE");
+  setenv("LANG", locale.c_str(), 1);
+  setenv("TERM", "xterm-256color", 1);
+}
+
+}  // namespace
+
+PtyRun::PtyRun(const Options& options) {
+  winsize size{};
+  size.ws_col = static_cast<unsigned short>(options.columns);
+  size.ws_row = static_cast<unsigned short>(options.rows);
+  if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) {
+    throw std::runtime_error("openpty failed");
+  }
+  tcgetattr(slave_, &before_);
+  int pid_pipe[2];
+  if (pipe(pid_pipe) != 0) throw std::runtime_error("pipe failed");
+  pid_ = fork();
+  if (pid_ == 0) {
+    // A small job-control shell: the session leader, with the program as its foreground job,
+    // so that the program's process group is not orphaned and SIGTSTP can stop it.
+    setsid();
+    ioctl(slave_, TIOCSCTTY, 0);
+    close(master_);  // held only by the test, so that closing it hangs the terminal up
+    const pid_t program = fork();
+    if (program != 0) {
+      setpgid(program, program);
+      [[maybe_unused]] const ssize_t sent = write(pid_pipe[1], &program, sizeof program);
+      signal(SIGHUP, SIG_IGN);
+      int status = 0;
+      while (waitpid(program, &status, 0) < 0 && errno == EINTR) {
+      }
+      _exit(ExitCodeOf(status));
+    }
+    setpgid(0, 0);
+    signal(SIGTTOU, SIG_IGN);
+    tcsetpgrp(slave_, getpid());
+    signal(SIGTTOU, SIG_DFL);
+    close(pid_pipe[0]);
+    close(pid_pipe[1]);
+    dup2(slave_, STDIN_FILENO);
+    dup2(slave_, STDOUT_FILENO);
+    dup2(slave_, STDERR_FILENO);
+    close(slave_);
+    if (options.stdin_from_dev_null) {
+      const int null = open("/dev/null", O_RDONLY);
+      dup2(null, STDIN_FILENO);
+      close(null);
+    }
+    if (!options.stdout_file.empty()) {
+      const int file = open(options.stdout_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(file, STDOUT_FILENO);
+      close(file);
+    }
+    SetEnvironment(options.locale);
+    execl(options.program.c_str(), options.program.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(pid_pipe[1]);
+  if (read(pid_pipe[0], &program_pid_, sizeof program_pid_) != sizeof program_pid_) {
+    throw std::runtime_error("the program did not start");
+  }
+  close(pid_pipe[0]);
+  fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+  vt_ = vterm_new(options.rows, options.columns);
+  vterm_set_utf8(vt_, 1);
+  vterm_screen_reset(vterm_obtain_screen(vt_), 1);
+}
+
+PtyRun::~PtyRun() {
+  if (!exited_ && pid_ > 0) {
+    kill(program_pid_, SIGKILL);
+    kill(pid_, SIGKILL);
+    Reap(true);
+  }
+  if (master_ >= 0) close(master_);
+  if (slave_ >= 0) close(slave_);
+  vterm_free(vt_);
+}
+
+void PtyRun::Send(const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(master_, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else {
+      Pump(std::chrono::milliseconds(5));  // the program may need to drain its output first
+    }
+  }
+}
+
+void PtyRun::Signal(int signal) { kill(program_pid_, signal); }
+
+void PtyRun::Resize(int columns, int rows) {
+  winsize size{};
+  size.ws_col = static_cast<unsigned short>(columns);
+  size.ws_row = static_cast<unsigned short>(rows);
+  Pump(std::chrono::milliseconds(0));
+  vterm_set_size(vt_, rows, columns);
+  ioctl(master_, TIOCSWINSZ, &size);  // the kernel sends SIGWINCH
+}
+
+void PtyRun::Pump(std::chrono::milliseconds wait) {
+  if (master_ < 0) {
+    usleep(static_cast<useconds_t>(wait.count() * 1000));
+    return;
+  }
+  pollfd in{master_, POLLIN, 0};
+  if (poll(&in, 1, static_cast<int>(wait.count())) <= 0) return;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = read(master_, buffer, sizeof buffer);
+    if (n <= 0) return;
+    output_.append(buffer, static_cast<std::size_t>(n));
+    vterm_input_write(vt_, buffer, static_cast<std::size_t>(n));
+  }
+}
+
+void PtyRun::Reap(bool block) {
+  if (exited_) return;
+  int status = 0;
+  if (waitpid(pid_, &status, block ? 0 : WNOHANG) == pid_ &&
+      (WIFEXITED(status) || WIFSIGNALED(status))) {
+    exited_ = true;
+    exit_code_ = ExitCodeOf(status);
+  }
+}
+
+bool PtyRun::WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  const auto deadline = Clock::now() + limit;
+  while (Clock::now() < deadline) {
+    Pump(std::chrono::milliseconds(0));
+    if (done()) return true;
+    Pump(std::chrono::milliseconds(10));
+  }
+  return done();
+}
+
+bool PtyRun::WaitForText(const std::string& utf8, std::chrono::milliseconds limit) {
+  return WaitUntil([&] { return AnyRowContains(utf8); }, limit);
+}
+
+int PtyRun::WaitForExit(std::chrono::milliseconds limit) {
+  const auto deadline = Clock::now() + limit;
+  while (!exited_ && Clock::now() < deadline) {
+    Pump(std::chrono::milliseconds(10));
+    Reap(false);
+  }
+  if (!exited_) {
+    kill(program_pid_, SIGKILL);
+    Reap(true);
+    return -1;
+  }
+  Pump(std::chrono::milliseconds(20));  // what it wrote last
+  return exit_code_;
+}
+
+std::string PtyRun::Row(int row) const {
+  VTermScreen* screen = vterm_obtain_screen(vt_);
+  int rows = 0;
+  int columns = 0;
+  vterm_get_size(vt_, &rows, &columns);
+  std::string out;
+  for (int column = 0; column < columns; ++column) {
+    VTermScreenCell cell{};
+    vterm_screen_get_cell(screen, VTermPos{row, column}, &cell);
+    if (cell.chars[0] == 0) {
+      out += ' ';
+      continue;
+    }
+    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) {
+      AppendUtf8(out, cell.chars[i]);
+    }
+    if (cell.width > 1) column += cell.width - 1;
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+std::vector<std::string> PtyRun::Rows() const {
+  int rows = 0;
+  int columns = 0;
+  vterm_get_size(vt_, &rows, &columns);
+  std::vector<std::string> out;
+  for (int r = 0; r < rows; ++r) out.push_back(Row(r));
+  while (!out.empty() && out.back().empty()) out.pop_back();
+  return out;
+}
+
+bool PtyRun::AnyRowContains(const std::string& utf8) const {
+  for (const std::string& row : Rows()) {
+    if (row.find(utf8) != std::string::npos) return true;
+  }
+  return false;
+}
+
+int PtyRun::CursorRow() const {
+  VTermPos pos{};
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+  return pos.row;
+}
+
+int PtyRun::CursorColumn() const {
+  VTermPos pos{};
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+  return pos.col;
+}
+
+termios PtyRun::SettingsNow() const {
+  termios now{};
+  tcgetattr(slave_, &now);
+  return now;
+}
+
+int PtyRun::UnreadInput() const {
+  // In canonical mode the kernel counts only whole lines: look in non-canonical mode.
+  termios saved{};
+  tcgetattr(slave_, &saved);
+  termios peek = saved;
+  peek.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+  peek.c_cc[VMIN] = 0;
+  peek.c_cc[VTIME] = 0;
+  tcsetattr(slave_, TCSANOW, &peek);
+  int count = 0;
+  ioctl(slave_, FIONREAD, &count);
+  tcsetattr(slave_, TCSANOW, &saved);
+  return count;
+}
+
+void PtyRun::Hangup() {
+  close(master_);
+  master_ = -1;
+  close(slave_);
+  slave_ = -1;
+}
+
+bool SameSettings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
+         cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
+}
+
+DetachedResult RunWithoutTerminal() {
+  int out_pipe[2];
+  int err_pipe[2];
+  if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) throw std::runtime_error("pipe failed");
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setsid();  // a new session has no controlling terminal
+    const int null = open("/dev/null", O_RDONLY);
+    dup2(null, STDIN_FILENO);
+    dup2(out_pipe[1], STDOUT_FILENO);
+    dup2(err_pipe[1], STDERR_FILENO);
+    for (int fd : {null, out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) close(fd);
+    execl(ARRAY_EXERCISE_PATH, ARRAY_EXERCISE_PATH, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(out_pipe[1]);
+  close(err_pipe[1]);
+  DetachedResult result;
+  for (auto [fd, text] : {std::pair{out_pipe[0], &result.out}, std::pair{err_pipe[0], &result.err}}) {
+    char buffer[512];
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) {
+      text->append(buffer, static_cast<std::size_t>(n));
+    }
+    close(fd);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  result.exit_code = ExitCodeOf(status);
+  return result;
+}
+
+}  // namespace pty_test

@@ -1,0 +1,88 @@
+// Runs the built program in a pseudo-terminal of a chosen size and reads its screen through
+// a real terminal emulator (libvterm).
+#pragma once
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+struct VTerm;
+
+namespace pty_test {
+
+struct Options {
+  int columns = 80;
+  int rows = 25;
+  std::string locale = "C.UTF-8";
+  bool stdin_from_dev_null = false;
+  std::string stdout_file;  // empty: standard output is the terminal
+  std::string program = ARRAY_EXERCISE_PATH;
+};
+
+class PtyRun {
+ public:
+  explicit PtyRun(const Options& options = {});
+  ~PtyRun();
+  PtyRun(const PtyRun&) = delete;
+  PtyRun& operator=(const PtyRun&) = delete;
+
+  void Send(const std::string& bytes);
+  void Signal(int signal);
+  void Resize(int columns, int rows);
+
+  // Pumps the program's output into the emulator until `done` holds or the time is up.
+  bool WaitUntil(const std::function<bool()>& done,
+                 std::chrono::milliseconds limit = std::chrono::seconds(10));
+  bool WaitForText(const std::string& utf8,
+                   std::chrono::milliseconds limit = std::chrono::seconds(10));
+  // The exit code once the program ends (128 + n after signal n), -1 when it does not end
+  // in time (it is killed then).
+  int WaitForExit(std::chrono::milliseconds limit = std::chrono::seconds(10));
+  bool Exited() const { return exited_; }
+
+  std::string Row(int row) const;  // UTF-8, trailing blanks dropped
+  std::vector<std::string> Rows() const;  // up to the last non-empty row
+  bool AnyRowContains(const std::string& utf8) const;
+  int CursorRow() const;
+  int CursorColumn() const;
+
+  // The terminal's settings when the run began, and now.
+  const termios& SettingsBefore() const { return before_; }
+  termios SettingsNow() const;
+  // Bytes typed but not read by anybody.
+  int UnreadInput() const;
+  const std::string& Output() const { return output_; }
+  pid_t Pid() const { return program_pid_; }
+  // Closes the terminal's master side under the program.
+  void Hangup();
+
+ private:
+  void Pump(std::chrono::milliseconds wait);
+  void Reap(bool block);
+
+  int master_ = -1;
+  int slave_ = -1;
+  pid_t pid_ = -1;          // the job-control shell
+  pid_t program_pid_ = -1;  // the program, its foreground job
+  bool exited_ = false;
+  int exit_code_ = -1;
+  termios before_{};
+  VTerm* vt_ = nullptr;
+  std::string output_;
+};
+
+bool SameSettings(const termios& a, const termios& b);
+
+// Runs the program with no controlling terminal; returns its exit code and what it wrote.
+struct DetachedResult {
+  int exit_code = -1;
+  std::string out;
+  std::string err;
+};
+DetachedResult RunWithoutTerminal();
+
+}  // namespace pty_test

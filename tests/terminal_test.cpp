@@ -1,0 +1,404 @@
+// The built program on a pseudo-terminal, its screen read through a terminal emulator.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "pty_harness.h"
+
+namespace {
+
+using pty_test::Options;
+using pty_test::PtyRun;
+using pty_test::SameSettings;
+
+const std::string kPrompt = "Введите длину массива А:= ";
+// As a screen row shows it before anything is typed: without its trailing blank.
+const std::string kPromptShown = "Введите длину массива А:=";
+const std::string kHeadingA = "Вывод массива А";
+const std::string kHeadingB = "Вывод массива B";
+const std::string kExplanation =
+    "Массив В создан из элементов массива А входящих в интервал -1<= A(i) <=2";
+
+const std::string kBreakKey = "\x1c";  // Ctrl+\, the quit character of the settings
+const std::string kF1 = "\033OP";
+const std::string kUp = "\033[A";
+
+std::vector<int> Numbers(const std::string& row) {
+  std::vector<int> out;
+  std::istringstream in(row);
+  for (int n; in >> n;) out.push_back(n);
+  return out;
+}
+
+// The numbers of rows first..last, read as one line of `columns` (fields may be cut by the
+// line end).
+std::vector<int> NumbersInRows(const PtyRun& run, int first, int last, int columns = 80) {
+  std::string line;
+  for (int r = first; r <= last; ++r) {
+    std::string row = run.Row(r);
+    if (r < last) row.resize(static_cast<std::size_t>(columns), ' ');
+    line += row;
+  }
+  return Numbers(line);
+}
+
+std::vector<int> InInterval(const std::vector<int>& a) {
+  std::vector<int> b;
+  for (int x : a) {
+    if (x >= -1 && x <= 2) b.push_back(x);
+  }
+  return b;
+}
+
+// Waits for the prompt and types the line.
+void AnswerPrompt(PtyRun& run, const std::string& typed) {
+  ASSERT_TRUE(run.WaitForText(kPromptShown)) << run.Output();
+  run.Send(typed);
+}
+
+// Waits until the program waits for its final key.
+void WaitForB(PtyRun& run) { ASSERT_TRUE(run.WaitForText(kExplanation)) << run.Output(); }
+
+void ExpectRestored(const PtyRun& run) {
+  EXPECT_TRUE(SameSettings(run.SettingsBefore(), run.SettingsNow()))
+      << "terminal settings differ after the end";
+}
+
+TEST(Terminal, TypicalRunRowByRow) {
+  PtyRun run;
+  ASSERT_TRUE(run.WaitForText(kPromptShown));
+  EXPECT_EQ(run.CursorRow(), 0);
+  EXPECT_EQ(run.CursorColumn(), 26);
+  run.Send("5\r");
+  WaitForB(run);
+  run.Send(" ");  // B is complete on the screen before the program reads this key
+  EXPECT_EQ(run.WaitForExit(), 0);
+  ExpectRestored(run);
+  EXPECT_EQ(run.UnreadInput(), 0);
+  // The text stays on the screen after the end.
+  const std::vector<std::string> rows = run.Rows();
+  ASSERT_GE(rows.size(), 7U);
+  EXPECT_EQ(rows[0], kPrompt + "5");
+  EXPECT_EQ(rows[1], "");
+  EXPECT_EQ(rows[2], kHeadingA);
+  EXPECT_EQ(rows[3].size(), 15U);
+  const std::vector<int> a = Numbers(rows[3]);
+  ASSERT_EQ(a.size(), 5U);
+  for (int x : a) {
+    EXPECT_GE(x, -5);
+    EXPECT_LE(x, 5);
+  }
+  EXPECT_EQ(rows[4], "");
+  EXPECT_EQ(rows[5], kHeadingB);
+  EXPECT_EQ(rows[6], kExplanation);
+  EXPECT_EQ(Numbers(run.Row(7)), InInterval(a));
+  EXPECT_EQ(run.Row(7).size(), 3 * InInterval(a).size());
+  EXPECT_EQ(run.CursorRow(), 7);
+  EXPECT_EQ(run.CursorColumn(), static_cast<int>(run.Row(7).size()));
+}
+
+TEST(Terminal, ShortAndWrappedLengths) {
+  const struct {
+    std::string typed;
+    std::size_t elements;
+  } cases[] = {{"0", 0}, {"-5", 0}, {"65542", 6}, {"99999", 0}};
+  for (const auto& c : cases) {
+    PtyRun run;
+    AnswerPrompt(run, c.typed + "\r");
+    WaitForB(run);
+    EXPECT_EQ(Numbers(run.Row(3)).size(), c.elements) << c.typed;
+    EXPECT_EQ(run.Row(5), kHeadingB);
+    run.Send("x");
+    EXPECT_EQ(run.WaitForExit(), 0);
+  }
+}
+
+TEST(Terminal, ALengthAbove100IsCutTo100) {
+  PtyRun run;
+  AnswerPrompt(run, "150\r");
+  WaitForB(run);
+  run.Send(" ");
+  EXPECT_EQ(run.WaitForExit(), 0);
+  // 100 fields of 3 fill three rows of 80 and 60 columns of a fourth.
+  const std::vector<int> a = NumbersInRows(run, 3, 6);
+  EXPECT_EQ(a.size(), 100U);
+  EXPECT_EQ(run.Row(6).size(), 60U);
+  EXPECT_EQ(run.Row(7), "");
+  EXPECT_EQ(run.Row(8), kHeadingB);
+  EXPECT_EQ(NumbersInRows(run, 10, 24), InInterval(a));
+}
+
+TEST(Terminal, AMalformedLengthStopsWithTheReport) {
+  PtyRun run;
+  AnswerPrompt(run, "5x\r");
+  EXPECT_EQ(run.WaitForExit(), 106);
+  const std::vector<std::string> rows = run.Rows();
+  ASSERT_EQ(rows.size(), 2U) << run.Output();
+  EXPECT_EQ(rows[0], kPrompt + "5x");
+  EXPECT_EQ(rows[1].rfind("Runtime error 106 at 0002:", 0), 0U) << rows[1];
+  EXPECT_EQ(rows[1].back(), '.');
+  ExpectRestored(run);
+}
+
+TEST(Terminal, TheReportGoesIntoRedirectedStandardOutput) {
+  char path[] = "/tmp/array-exercise-report-XXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  Options options;
+  options.stdout_file = path;
+  {
+    PtyRun run(options);
+    AnswerPrompt(run, "abc\r");
+    EXPECT_EQ(run.WaitForExit(), 106);
+    EXPECT_EQ(run.Rows().size(), 1U) << "nothing of the report on the screen";
+  }
+  std::ifstream file(path, std::ios::binary);
+  const std::string report((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::remove(path);
+  EXPECT_EQ(report.rfind("Runtime error 106 at 0002:", 0), 0U) << report;
+  EXPECT_EQ(report.size(), 33U);
+  EXPECT_EQ(report.substr(report.size() - 3), ".\r\n");
+}
+
+TEST(Terminal, KeysComeFromTheTerminalNotStandardInput) {
+  Options options;
+  options.stdin_from_dev_null = true;
+  PtyRun run(options);
+  AnswerPrompt(run, "3\r");
+  WaitForB(run);
+  EXPECT_EQ(Numbers(run.Row(3)).size(), 3U);
+  run.Send(" ");
+  EXPECT_EQ(run.WaitForExit(), 0);
+}
+
+TEST(Terminal, TheBreakKeyEndsWith255) {
+  struct Case {
+    const char* where;
+    std::string typed;
+    int row;
+    std::string row_text;
+  };
+  const Case cases[] = {
+      {"at the prompt", kBreakKey, 0, kPrompt + "^C"},
+      {"mid-line", "12" + kBreakKey + "3\r", 0, kPrompt + "12^C"},
+  };
+  for (const Case& c : cases) {
+    PtyRun run;
+    AnswerPrompt(run, c.typed);
+    EXPECT_EQ(run.WaitForExit(), 255) << c.where;
+    EXPECT_EQ(run.Row(c.row), c.row_text) << c.where;
+    EXPECT_EQ(run.CursorRow(), c.row + 1) << c.where;
+    EXPECT_EQ(run.CursorColumn(), 0) << c.where;
+    ExpectRestored(run);
+    EXPECT_EQ(run.UnreadInput(), 0) << "waiting keys are dropped";
+  }
+}
+
+TEST(Terminal, TheBreakAtTheWaitBySignalOrKey) {
+  for (const bool by_signal : {false, true}) {
+    PtyRun run;
+    AnswerPrompt(run, "2\r");
+    WaitForB(run);
+    if (by_signal) {
+      run.Signal(SIGINT);
+    } else {
+      run.Send(kBreakKey);
+    }
+    EXPECT_EQ(run.WaitForExit(), 255);
+    const std::string b_row = run.Row(7);
+    EXPECT_EQ(b_row.substr(b_row.size() - 2), "^C") << b_row;
+    ExpectRestored(run);
+  }
+}
+
+TEST(Terminal, AnyKeyEndsTheWaitWholeAndWithCodeZero) {
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {{"Ctrl+C", "\x03"}, {"F1", kF1}, {"Up", kUp}, {"lone Esc", "\033"},
+               {"Ctrl+F5", "\033[15;5~"}, {"Cyrillic", "\xd0\xb4"}};
+  for (const auto& c : cases) {
+    PtyRun run;
+    AnswerPrompt(run, "1\r");
+    WaitForB(run);
+    run.Send(c.bytes);
+    EXPECT_EQ(run.WaitForExit(), 0) << c.name;
+    EXPECT_EQ(run.UnreadInput(), 0) << c.name << ": bytes left for the shell";
+    ExpectRestored(run);
+  }
+}
+
+TEST(Terminal, CursorAndFunctionKeysAreIgnoredInLineInput) {
+  PtyRun run;
+  AnswerPrompt(run, "1" + std::string("\033[D") + "\033[15~" + kF1 + "\033OA" + "\x03" + "2\r");
+  WaitForB(run);
+  EXPECT_EQ(run.Row(0), kPrompt + "12");
+  EXPECT_EQ(Numbers(run.Row(3)).size(), 12U);
+  run.Send(" ");
+  EXPECT_EQ(run.WaitForExit(), 0);
+}
+
+TEST(Terminal, EditingKeysOnTheTerminal) {
+  PtyRun run;
+  // Backspace as terminals send it (127), Esc erasing all, Ctrl+F restoring.
+  AnswerPrompt(run, "19\x7f" "4");
+  ASSERT_TRUE(run.WaitForText(kPrompt + "14"));
+  run.Send("\033");
+  ASSERT_TRUE(run.WaitUntil([&] { return run.Row(0) == kPromptShown; }));
+  run.Send("\x06\r");
+  WaitForB(run);
+  EXPECT_EQ(run.Row(0), kPrompt + "14");
+  EXPECT_EQ(Numbers(run.Row(3)).size(), 14U);
+  run.Send(" ");
+  EXPECT_EQ(run.WaitForExit(), 0);
+}
+
+TEST(Terminal, CyrillicTypedInUtf8IsEchoedAndRead) {
+  PtyRun run;
+  AnswerPrompt(run, "\xd0\xb4\r");  // д
+  EXPECT_EQ(run.WaitForExit(), 106);
+  EXPECT_EQ(run.Row(0), kPrompt + "д");
+}
+
+TEST(Terminal, TextEndingInTheLastColumnLeavesAnEmptyLine) {
+  Options options;
+  options.columns = 72;  // the explanation is 72 characters
+  PtyRun run(options);
+  AnswerPrompt(run, "4\r");
+  WaitForB(run);
+  run.Send(" ");
+  EXPECT_EQ(run.WaitForExit(), 0);
+  EXPECT_EQ(run.Row(6), kExplanation);
+  EXPECT_EQ(run.Row(7), "");
+  EXPECT_EQ(Numbers(run.Row(8)), InInterval(Numbers(run.Row(3))));
+  EXPECT_EQ(run.CursorRow(), 8);
+}
+
+TEST(Terminal, ScrollsInAShortTerminal) {
+  Options options;
+  options.rows = 5;
+  PtyRun run(options);
+  AnswerPrompt(run, "3\r");
+  ASSERT_TRUE(run.WaitUntil([&] { return run.Row(3) == kExplanation; }));
+  EXPECT_EQ(Numbers(run.Row(0)).size(), 3U);
+  EXPECT_EQ(run.Row(1), "");
+  EXPECT_EQ(run.Row(2), kHeadingB);
+  EXPECT_EQ(run.CursorRow(), 4);
+  run.Send(" ");
+  EXPECT_EQ(run.WaitForExit(), 0);
+}
+
+TEST(Terminal, FollowsANewSizeWhileTyping) {
+  PtyRun run;
+  AnswerPrompt(run, "1");
+  ASSERT_TRUE(run.WaitForText(kPrompt + "1"));
+  run.Resize(40, 12);
+  run.Send("0\r");
+  ASSERT_TRUE(run.WaitForText("A(i) <=2")) << run.Output();  // the explanation's end
+  run.Send(" ");
+  EXPECT_EQ(run.WaitForExit(), 0);
+  const std::vector<std::string> rows = run.Rows();
+  // The explanation wrapped at 40 columns, B's elements follow on the next row.
+  bool wrapped = false;
+  for (std::size_t r = 0; r + 1 < rows.size(); ++r) {
+    if (kExplanation.find(rows[r]) == 0 && !rows[r].empty() && rows[r] != kExplanation) {
+      wrapped = true;
+      EXPECT_EQ(rows[r] + rows[r + 1], kExplanation);
+    }
+  }
+  EXPECT_TRUE(wrapped) << run.Output();
+}
+
+TEST(Terminal, TerminateAndHangUpSignals) {
+  const struct {
+    int signal;
+    int exit_code;
+  } cases[] = {{SIGTERM, 143}, {SIGHUP, 129}};
+  for (const auto& c : cases) {
+    for (const bool at_wait : {false, true}) {
+      PtyRun run;
+      AnswerPrompt(run, at_wait ? "1\r" : "12");
+      if (at_wait) {
+        WaitForB(run);
+      } else {
+        ASSERT_TRUE(run.WaitForText(kPrompt + "12"));
+      }
+      const std::size_t before = run.Output().size();
+      run.Signal(c.signal);
+      EXPECT_EQ(run.WaitForExit(), c.exit_code);
+      EXPECT_EQ(run.Output().size(), before) << "nothing more is written";
+      ExpectRestored(run);
+    }
+  }
+}
+
+char ProcessState(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const std::size_t close = text.rfind(')');
+  return close == std::string::npos || close + 2 >= text.size() ? '?' : text[close + 2];
+}
+
+TEST(Terminal, StopAndContinueMidLine) {
+  PtyRun run;
+  AnswerPrompt(run, "1");
+  ASSERT_TRUE(run.WaitForText(kPrompt + "1"));
+  run.Signal(SIGTSTP);
+  ASSERT_TRUE(run.WaitUntil([&] { return ProcessState(run.Pid()) == 'T'; }));
+  ExpectRestored(run);  // the terminal is the user's while the program is stopped
+  run.Signal(SIGCONT);
+  ASSERT_TRUE(run.WaitUntil([&] { return (run.SettingsNow().c_lflag & ICANON) == 0; }));
+  run.Send("1\r");
+  WaitForB(run);
+  EXPECT_EQ(run.Row(0), kPrompt + "11");  // the half-typed line survived
+  EXPECT_EQ(Numbers(run.Row(3)).size(), 11U);
+  run.Send(" ");
+  EXPECT_EQ(run.WaitForExit(), 0);
+  ExpectRestored(run);
+}
+
+TEST(Terminal, AHangUpEndsTheWait) {
+  PtyRun run;
+  AnswerPrompt(run, "1\r");
+  WaitForB(run);
+  run.Hangup();
+  EXPECT_EQ(run.WaitForExit(std::chrono::seconds(2)), 129);
+}
+
+TEST(Terminal, NoTerminalIsOneClearLine) {
+  const pty_test::DetachedResult result = pty_test::RunWithoutTerminal();
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.out, "");
+  ASSERT_FALSE(result.err.empty());
+  EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
+}
+
+TEST(Terminal, WritesNoModeSwitchesAndNoControlBytesFromText) {
+  PtyRun run;
+  AnswerPrompt(run, "3\r");
+  WaitForB(run);
+  run.Send(" ");
+  EXPECT_EQ(run.WaitForExit(), 0);
+  const std::string& out = run.Output();
+  // The only escape sequences are the clear (twice: the driver's and the entry's).
+  std::string stripped = out;
+  const std::string clear = "\033[0m\033[H\033[2J";
+  int clears = 0;
+  for (std::size_t at; (at = stripped.find(clear)) != std::string::npos; ++clears) {
+    stripped.erase(at, clear.size());
+  }
+  EXPECT_EQ(clears, 2);
+  for (char c : stripped) {
+    const auto u = static_cast<unsigned char>(c);
+    EXPECT_TRUE(u >= 0x20 || u == '\r' || u == '\n') << "control byte " << static_cast<int>(u);
+  }
+}
+
+}  // namespace
