@@ -21,7 +21,8 @@ std::span<const std::uint8_t> Bytes(const std::string& s) {
 }
 
 struct Fixture {
-  explicit Fixture(console::ScreenSize size = {}) : device(size), screen(size), crt(device, screen) {}
+  explicit Fixture(console::ScreenSize size = {})
+      : device(size), screen(size), crt(device, screen) {}
   ScriptedDevice device;
   ScreenModel screen;
   Console crt;
@@ -33,9 +34,14 @@ TEST(ConsoleWrite, PadsToTheWidthAndNeverCuts) {
     int width;
     const char* shown;
   } const cases[] = {
-      {5, 3, "  5"},         {-5, 3, " -5"},   {0, 3, "  0"},
-      {123, 3, "123"},       {-123, 3, "-123"}, {7, 0, "7"},
-      {INT32_MIN, 3, "-2147483648"}, {INT32_MAX, 12, "  2147483647"},
+      {5, 3, "  5"},
+      {-5, 3, " -5"},
+      {0, 3, "  0"},
+      {123, 3, "123"},
+      {-123, 3, "-123"},
+      {7, 0, "7"},
+      {INT32_MIN, 3, "-2147483648"},
+      {INT32_MAX, 12, "  2147483647"},
   };
   for (const auto& c : cases) {
     Fixture f;

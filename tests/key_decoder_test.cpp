@@ -19,7 +19,8 @@ constexpr Key kX = Key::Extended();
 
 std::vector<Key> PopAll(KeyDecoder& decoder) {
   std::vector<Key> keys;
-  while (const auto key = decoder.Pop()) keys.push_back(*key);
+  while (const auto key = decoder.Pop())
+    keys.push_back(*key);
   return keys;
 }
 
@@ -28,7 +29,8 @@ std::vector<Key> Push(KeyDecoder& decoder, const std::string& bytes) {
   std::vector<Key> keys;
   for (char c : bytes) {
     decoder.Add(static_cast<std::uint8_t>(c));
-    for (const Key& key : PopAll(decoder)) keys.push_back(key);
+    for (const Key& key : PopAll(decoder))
+      keys.push_back(key);
   }
   return keys;
 }
@@ -38,7 +40,8 @@ std::vector<Key> Decode(const std::string& bytes, const console::InputCharset& c
   KeyDecoder decoder(charset);
   std::vector<Key> keys = Push(decoder, bytes);
   decoder.Timeout(KeyDecoder::kSequenceGap);
-  for (const Key& key : PopAll(decoder)) keys.push_back(key);
+  for (const Key& key : PopAll(decoder))
+    keys.push_back(key);
   EXPECT_FALSE(decoder.Gap().has_value()) << "bytes still held";
   return keys;
 }
@@ -86,9 +89,11 @@ TEST_P(Sequences, AreOneExtendedKeyHoweverSplit) {
     KeyDecoder decoder;
     std::vector<Key> keys = Push(decoder, bytes.substr(0, split));
     decoder.Timeout(milliseconds(10));
-    for (const Key& key : Push(decoder, bytes.substr(split))) keys.push_back(key);
+    for (const Key& key : Push(decoder, bytes.substr(split)))
+      keys.push_back(key);
     decoder.Timeout(KeyDecoder::kSequenceGap);  // Alt+Esc is known only by the quiet after it
-    for (const Key& key : PopAll(decoder)) keys.push_back(key);
+    for (const Key& key : PopAll(decoder))
+      keys.push_back(key);
     EXPECT_EQ(keys, std::vector<Key>{kX}) << "split at " << split;
   }
 }
@@ -98,13 +103,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SequenceCase{"XtermUp", "\033[A"}, SequenceCase{"XtermAppUp", "\033OA"},
         SequenceCase{"XtermF1", "\033OP"}, SequenceCase{"XtermF5", "\033[15~"},
-        SequenceCase{"XtermCtrlShiftF5", "\033[15;6~"},
-        SequenceCase{"XtermCtrlAltUp", "\033[1;7A"}, SequenceCase{"AppKeypadPlus", "\033Ok"},
-        SequenceCase{"LinuxF1", "\033[[A"}, SequenceCase{"LinuxF5", "\033[[E"},
-        SequenceCase{"RxvtShiftF12", "\033[24$"}, SequenceCase{"RxvtCtrlF1", "\033[11^"},
-        SequenceCase{"RxvtCtrlShiftF1", "\033[11@"}, SequenceCase{"TmuxHome", "\033[1~"},
-        SequenceCase{"ShiftTab", "\033[Z"}, SequenceCase{"AltUpAsEscEsc", "\033\033[A"},
-        SequenceCase{"AltAppUpAsEscEsc", "\033\033OA"},
+        SequenceCase{"XtermCtrlShiftF5", "\033[15;6~"}, SequenceCase{"XtermCtrlAltUp", "\033[1;7A"},
+        SequenceCase{"AppKeypadPlus", "\033Ok"}, SequenceCase{"LinuxF1", "\033[[A"},
+        SequenceCase{"LinuxF5", "\033[[E"}, SequenceCase{"RxvtShiftF12", "\033[24$"},
+        SequenceCase{"RxvtCtrlF1", "\033[11^"}, SequenceCase{"RxvtCtrlShiftF1", "\033[11@"},
+        SequenceCase{"TmuxHome", "\033[1~"}, SequenceCase{"ShiftTab", "\033[Z"},
+        SequenceCase{"AltUpAsEscEsc", "\033\033[A"}, SequenceCase{"AltAppUpAsEscEsc", "\033\033OA"},
         SequenceCase{"AltLinuxF1", "\033\033[[A"}, SequenceCase{"AltA", "\033a"},
         SequenceCase{"AltBackspace", "\033\x7f"}, SequenceCase{"AltEnter", "\033\r"},
         SequenceCase{"AltEsc", "\033\033"}, SequenceCase{"AltCyrillic", "\033\xd0\xb4"},
@@ -119,15 +123,16 @@ TEST(KeyDecoder, CharactersAndControlBytes) {
     std::vector<Key> keys;
   } cases[] = {
       {"a5 ", {Key::Byte('a'), Key::Byte('5'), Key::Byte(' ')}},
-      {"\r\x7f\b\x13\x03\x1c\t", {Key::Byte(13), Key::Byte(127), Key::Byte(8), Key::Byte(19),
-                                  Key::Byte(3), Key::Byte(28), Key::Byte(9)}},
+      {"\r\x7f\b\x13\x03\x1c\t",
+       {Key::Byte(13), Key::Byte(127), Key::Byte(8), Key::Byte(19), Key::Byte(3), Key::Byte(28),
+        Key::Byte(9)}},
       {"\xd0\x90\xd1\x8f\xd1\x91", {Key::Byte(0x80), Key::Byte(0xEF), Key::Byte(0xF1)}},  // А я ё
       {"\xe2\x95\x90", {Key::Byte(0xCD)}},  // a box-drawing character the code page holds
       {"\xe2\x82\xac\xc3\xa1", {kX, kX}},   // € and á it lacks
-      {"\xe2\x98\xba", {kX}},                // the glyph of byte 1 is no key for Ctrl+A
-      {"\xc2\x9b", {kX}},                    // a C1 control as UTF-8
-      {"\xc3(", {kX, Key::Byte('(')}},       // a broken character, then what broke it
-      {"\x80\xbf", {kX, kX}},                // stray continuation bytes
+      {"\xe2\x98\xba", {kX}},               // the glyph of byte 1 is no key for Ctrl+A
+      {"\xc2\x9b", {kX}},                   // a C1 control as UTF-8
+      {"\xc3(", {kX, Key::Byte('(')}},      // a broken character, then what broke it
+      {"\x80\xbf", {kX, kX}},               // stray continuation bytes
       {"\xc0\xaf\xed\xa0\x80", {kX, kX, kX, kX, kX}},  // overlong form, surrogate
       {"\xf0\x9f\x98\x80", {kX}},                      // outside the code page's plane
       {"\033[1\r", {kX, Key::Byte(13)}},               // a control byte ends a sequence
@@ -184,11 +189,13 @@ TEST(KeyVectors, EveryRecordedKeyPressIsOneKey) {
   while (std::getline(file, line)) {
     std::vector<std::string> fields;
     std::stringstream split(line);
-    for (std::string field; std::getline(split, field, '\t');) fields.push_back(field);
+    for (std::string field; std::getline(split, field, '\t');)
+      fields.push_back(field);
     if (fields.size() < 4 || fields[3].empty()) continue;  // that terminal sent nothing
     std::string bytes;
     std::stringstream hex(fields[3]);
-    for (unsigned value = 0; hex >> std::hex >> value;) bytes += static_cast<char>(value);
+    for (unsigned value = 0; hex >> std::hex >> value;)
+      bytes += static_cast<char>(value);
     const std::string& name = fields[2];
 
     Key expected = kX;
@@ -207,9 +214,11 @@ TEST(KeyVectors, EveryRecordedKeyPressIsOneKey) {
       KeyDecoder decoder;
       std::vector<Key> keys = Push(decoder, bytes.substr(0, cut));
       decoder.Timeout(milliseconds(5));
-      for (const Key& key : Push(decoder, bytes.substr(cut))) keys.push_back(key);
+      for (const Key& key : Push(decoder, bytes.substr(cut)))
+        keys.push_back(key);
       decoder.Timeout(KeyDecoder::kSequenceGap);
-      for (const Key& key : PopAll(decoder)) keys.push_back(key);
+      for (const Key& key : PopAll(decoder))
+        keys.push_back(key);
       EXPECT_EQ(keys, std::vector<Key>{expected}) << where << " split at " << cut;
     }
     ++rows;

@@ -21,7 +21,9 @@ constexpr Key kCtrlD = Key::Byte(4);
 constexpr Key kCtrlF = Key::Byte(6);
 constexpr Key kEnter = Key::Byte(13);
 
-std::vector<Key> Text(const std::string& s) { return testing_support::Keys(s); }
+std::vector<Key> Text(const std::string& s) {
+  return testing_support::Keys(s);
+}
 
 std::vector<Key> operator+(std::vector<Key> a, const std::vector<Key>& b) {
   a.insert(a.end(), b.begin(), b.end());
@@ -69,24 +71,23 @@ const std::string kErase = "\b \b";
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, LineEditorKeys,
-    ::testing::Values(
-        EditCase{"Enter", Text("5") + kEnter, "5\r\n", "5\r\n"},
-        EditCase{"Backspace", Text("12") + kBackspace, "1", "12" + kErase},
-        EditCase{"Delete", Text("12") + kDelete, "1", "12" + kErase},
-        EditCase{"CtrlS", Text("12") + kCtrlS, "1", "12" + kErase},
-        EditCase{"BackspaceOnEmpty", std::vector<Key>{kBackspace}, "", ""},
-        EditCase{"Esc", Text("123") + kEsc, "", "123" + kErase + kErase + kErase},
-        EditCase{"CtrlA", Text("12") + kCtrlA, "", "12" + kErase + kErase},
-        EditCase{"CtrlD", Text("123") + kBackspace + kBackspace + kCtrlD, "12",
-                 "123" + kErase + kErase + "2"},
-        EditCase{"CtrlF", Text("123") + kEsc + kCtrlF, "123",
-                 "123" + kErase + kErase + kErase + "123"},
-        EditCase{"CtrlDBeyondFilled", Text("1") + kCtrlD, "1", "1"},
-        EditCase{"Cyrillic", Text("Яё") + kEnter, "\x9F\xF1\r\n", "\x9F\xF1\r\n"},
-        EditCase{"IgnoredKeys",
-                 std::vector<Key>{Key::Byte(3), Key::Byte(26), Key::Byte(9), Key::Byte(0),
-                                  Key::Byte(10), Key::Extended()},
-                 "", ""}),
+    ::testing::Values(EditCase{"Enter", Text("5") + kEnter, "5\r\n", "5\r\n"},
+                      EditCase{"Backspace", Text("12") + kBackspace, "1", "12" + kErase},
+                      EditCase{"Delete", Text("12") + kDelete, "1", "12" + kErase},
+                      EditCase{"CtrlS", Text("12") + kCtrlS, "1", "12" + kErase},
+                      EditCase{"BackspaceOnEmpty", std::vector<Key>{kBackspace}, "", ""},
+                      EditCase{"Esc", Text("123") + kEsc, "", "123" + kErase + kErase + kErase},
+                      EditCase{"CtrlA", Text("12") + kCtrlA, "", "12" + kErase + kErase},
+                      EditCase{"CtrlD", Text("123") + kBackspace + kBackspace + kCtrlD, "12",
+                               "123" + kErase + kErase + "2"},
+                      EditCase{"CtrlF", Text("123") + kEsc + kCtrlF, "123",
+                               "123" + kErase + kErase + kErase + "123"},
+                      EditCase{"CtrlDBeyondFilled", Text("1") + kCtrlD, "1", "1"},
+                      EditCase{"Cyrillic", Text("Яё") + kEnter, "\x9F\xF1\r\n", "\x9F\xF1\r\n"},
+                      EditCase{"IgnoredKeys",
+                               std::vector<Key>{Key::Byte(3), Key::Byte(26), Key::Byte(9),
+                                                Key::Byte(0), Key::Byte(10), Key::Extended()},
+                               "", ""}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(LineEditor, HoldsAtMost126Bytes) {

@@ -17,7 +17,9 @@ using testing_support::ScreenReport;
 using testing_support::ScriptedDevice;
 
 // At this time of day the generator gives A = 3, -1, 0, 5, 2.
-runtime::TimeOfDay TypicalClock() { return {2, 43, 52, 21}; }
+runtime::TimeOfDay TypicalClock() {
+  return {2, 43, 52, 21};
+}
 
 const std::string kPrompt = "Введите длину массива А:= ";
 const std::string kHeadingA = "Вывод массива А";

@@ -138,7 +138,9 @@ void PtyRun::Send(const std::string& bytes) {
   }
 }
 
-void PtyRun::Signal(int signal) { kill(program_pid_, signal); }
+void PtyRun::Signal(int signal) {
+  kill(program_pid_, signal);
+}
 
 void PtyRun::Resize(int columns, int rows) {
   winsize size{};
@@ -222,7 +224,8 @@ std::string PtyRun::Row(int row) const {
     }
     if (cell.width > 1) column += cell.width - 1;
   }
-  while (!out.empty() && out.back() == ' ') out.pop_back();
+  while (!out.empty() && out.back() == ' ')
+    out.pop_back();
   return out;
 }
 
@@ -231,8 +234,10 @@ std::vector<std::string> PtyRun::Rows() const {
   int columns = 0;
   vterm_get_size(vt_, &rows, &columns);
   std::vector<std::string> out;
-  for (int r = 0; r < rows; ++r) out.push_back(Row(r));
-  while (!out.empty() && out.back().empty()) out.pop_back();
+  for (int r = 0; r < rows; ++r)
+    out.push_back(Row(r));
+  while (!out.empty() && out.back().empty())
+    out.pop_back();
   return out;
 }
 
@@ -300,14 +305,16 @@ DetachedResult RunWithoutTerminal() {
     dup2(null, STDIN_FILENO);
     dup2(out_pipe[1], STDOUT_FILENO);
     dup2(err_pipe[1], STDERR_FILENO);
-    for (int fd : {null, out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) close(fd);
+    for (int fd : {null, out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]})
+      close(fd);
     execl(ARRAY_EXERCISE_PATH, ARRAY_EXERCISE_PATH, static_cast<char*>(nullptr));
     _exit(127);
   }
   close(out_pipe[1]);
   close(err_pipe[1]);
   DetachedResult result;
-  for (auto [fd, text] : {std::pair{out_pipe[0], &result.out}, std::pair{err_pipe[0], &result.err}}) {
+  for (auto [fd, text] :
+       {std::pair{out_pipe[0], &result.out}, std::pair{err_pipe[0], &result.err}}) {
     char buffer[512];
     for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) {
       text->append(buffer, static_cast<std::size_t>(n));

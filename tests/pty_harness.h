@@ -44,7 +44,7 @@ class PtyRun {
   int WaitForExit(std::chrono::milliseconds limit = std::chrono::seconds(10));
   bool Exited() const { return exited_; }
 
-  std::string Row(int row) const;  // UTF-8, trailing blanks dropped
+  std::string Row(int row) const;         // UTF-8, trailing blanks dropped
   std::vector<std::string> Rows() const;  // up to the last non-empty row
   bool AnyRowContains(const std::string& utf8) const;
   int CursorRow() const;

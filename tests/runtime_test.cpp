@@ -47,10 +47,10 @@ TEST(Generator, FractionSpansZeroToOne) {
 }
 
 TEST(Generator, OnlyTwoStatesGiveExactHalves) {
-  EXPECT_EQ(Element((static_cast<long double>(static_cast<std::int32_t>(3221225472U)) +
-                     2147483648.0L) /
-                    4294967296.0L),
-            2 - 5);
+  EXPECT_EQ(
+      Element((static_cast<long double>(static_cast<std::int32_t>(3221225472U)) + 2147483648.0L) /
+              4294967296.0L),
+      2 - 5);
   EXPECT_EQ(Element((1073741824.0L + 2147483648.0L) / 4294967296.0L), 8 - 5);
 }
 
@@ -88,10 +88,10 @@ TEST(RoundHalfEven, HalvesGoToTheEvenNeighbour) {
     long double value;
     std::int32_t rounded;
   } const cases[] = {
-      {0.5L, 0},          {1.5L, 2},         {2.5L, 2},          {7.5L, 8},
-      {-0.5L, 0},         {-1.5L, -2},       {-2.5L, -2},        {2.4999L, 2},
-      {2.5001L, 3},       {-2.5001L, -3},    {9.99L, 10},        {0.0L, 0},
-      {-7.0L, -7},        {1e12L, INT32_MAX}, {-1e12L, INT32_MIN}, {2147483646.5L, 2147483646},
+      {0.5L, 0},    {1.5L, 2},          {2.5L, 2},           {7.5L, 8},
+      {-0.5L, 0},   {-1.5L, -2},        {-2.5L, -2},         {2.4999L, 2},
+      {2.5001L, 3}, {-2.5001L, -3},     {9.99L, 10},         {0.0L, 0},
+      {-7.0L, -7},  {1e12L, INT32_MAX}, {-1e12L, INT32_MIN}, {2147483646.5L, 2147483646},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(runtime::RoundHalfEven(c.value), c.rounded) << static_cast<double>(c.value);

@@ -13,7 +13,8 @@ using console::ScreenModel;
 using testing_support::Row;
 
 void PutAll(ScreenModel& screen, const std::string& bytes) {
-  for (char c : bytes) screen.Put(static_cast<std::uint8_t>(c));
+  for (char c : bytes)
+    screen.Put(static_cast<std::uint8_t>(c));
 }
 
 TEST(ScreenModel, TextEndingInLastColumnWrapsAtOnce) {

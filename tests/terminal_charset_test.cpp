@@ -34,7 +34,8 @@ TEST(TerminalCharset, Utf8ShowsThePcGlyphOfEveryByte) {
     const TerminalCharset utf8 = CharsetFor(name);
     EXPECT_EQ(utf8.kind, TerminalCharset::Kind::kUtf8) << name;
     for (int b = 0x80; b <= 0xFF; ++b) {
-      EXPECT_EQ(Shown(utf8, static_cast<std::uint8_t>(b)), LibraryUtf8(static_cast<std::uint8_t>(b)))
+      EXPECT_EQ(Shown(utf8, static_cast<std::uint8_t>(b)),
+                LibraryUtf8(static_cast<std::uint8_t>(b)))
           << b;
     }
     EXPECT_EQ(Shown(utf8, 1), "\u263A");
@@ -47,7 +48,8 @@ TEST(TerminalCharset, Utf8ShowsThePcGlyphOfEveryByte) {
 TEST(TerminalCharset, LayoutBytesStayThemselves) {
   for (const char* name : {"UTF-8", "CP866", "KOI8-R", "ISO-8859-1"}) {
     const TerminalCharset charset = CharsetFor(name);
-    for (const std::uint8_t b : {std::uint8_t{7}, std::uint8_t{8}, std::uint8_t{10}, std::uint8_t{13}}) {
+    for (const std::uint8_t b :
+         {std::uint8_t{7}, std::uint8_t{8}, std::uint8_t{10}, std::uint8_t{13}}) {
       EXPECT_EQ(Shown(charset, b), std::string(1, static_cast<char>(b))) << name;
     }
   }

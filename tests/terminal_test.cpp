@@ -32,7 +32,8 @@ const std::string kUp = "\033[A";
 std::vector<int> Numbers(const std::string& row) {
   std::vector<int> out;
   std::istringstream in(row);
-  for (int n; in >> n;) out.push_back(n);
+  for (int n; in >> n;)
+    out.push_back(n);
   return out;
 }
 
@@ -63,7 +64,9 @@ void AnswerPrompt(PtyRun& run, const std::string& typed) {
 }
 
 // Waits until the program waits for its final key.
-void WaitForB(PtyRun& run) { ASSERT_TRUE(run.WaitForText(kExplanation)) << run.Output(); }
+void WaitForB(PtyRun& run) {
+  ASSERT_TRUE(run.WaitForText(kExplanation)) << run.Output();
+}
 
 void ExpectRestored(const PtyRun& run) {
   EXPECT_TRUE(SameSettings(run.SettingsBefore(), run.SettingsNow()))
@@ -160,7 +163,8 @@ TEST(Terminal, TheReportGoesIntoRedirectedStandardOutput) {
     EXPECT_EQ(run.Rows().size(), 1U) << "nothing of the report on the screen";
   }
   std::ifstream file(path, std::ios::binary);
-  const std::string report((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const std::string report((std::istreambuf_iterator<char>(file)),
+                           std::istreambuf_iterator<char>());
   std::remove(path);
   EXPECT_EQ(report.rfind("Runtime error 106 at 0002:", 0), 0U) << report;
   EXPECT_EQ(report.size(), 33U);
@@ -222,8 +226,12 @@ TEST(Terminal, AnyKeyEndsTheWaitWholeAndWithCodeZero) {
   const struct {
     const char* name;
     std::string bytes;
-  } cases[] = {{"Ctrl+C", "\x03"}, {"F1", kF1}, {"Up", kUp}, {"lone Esc", "\033"},
-               {"Ctrl+F5", "\033[15;5~"}, {"Cyrillic", "\xd0\xb4"}};
+  } cases[] = {{"Ctrl+C", "\x03"},
+               {"F1", kF1},
+               {"Up", kUp},
+               {"lone Esc", "\033"},
+               {"Ctrl+F5", "\033[15;5~"},
+               {"Cyrillic", "\xd0\xb4"}};
   for (const auto& c : cases) {
     PtyRun run;
     AnswerPrompt(run, "1\r");
@@ -248,7 +256,9 @@ TEST(Terminal, CursorAndFunctionKeysAreIgnoredInLineInput) {
 TEST(Terminal, EditingKeysOnTheTerminal) {
   PtyRun run;
   // Backspace as terminals send it (127), Esc erasing all, Ctrl+F restoring.
-  AnswerPrompt(run, "19\x7f" "4");
+  AnswerPrompt(run,
+               "19\x7f"
+               "4");
   ASSERT_TRUE(run.WaitForText(kPrompt + "14"));
   run.Send("\033");
   ASSERT_TRUE(run.WaitUntil([&] { return run.Row(0) == kPromptShown; }));

@@ -47,26 +47,32 @@ std::vector<std::uint8_t> Cp866(const std::string& utf8) {
 
 std::string Row(const console::ScreenModel& screen, int row) {
   std::vector<std::uint8_t> cells;
-  for (int c = 0; c < screen.Size().columns; ++c) cells.push_back(screen.Cell(row, c));
-  while (!cells.empty() && cells.back() == ' ') cells.pop_back();
+  for (int c = 0; c < screen.Size().columns; ++c)
+    cells.push_back(screen.Cell(row, c));
+  while (!cells.empty() && cells.back() == ' ')
+    cells.pop_back();
   return Utf8(cells);
 }
 
 std::vector<std::string> Rows(const console::ScreenModel& screen) {
   std::vector<std::string> rows;
-  for (int r = 0; r < screen.Size().rows; ++r) rows.push_back(Row(screen, r));
-  while (!rows.empty() && rows.back().empty()) rows.pop_back();
+  for (int r = 0; r < screen.Size().rows; ++r)
+    rows.push_back(Row(screen, r));
+  while (!rows.empty() && rows.back().empty())
+    rows.pop_back();
   return rows;
 }
 
 std::vector<console::Key> Keys(const std::string& utf8) {
   std::vector<console::Key> keys;
-  for (std::uint8_t b : Cp866(utf8)) keys.push_back(console::Key::Byte(b));
+  for (std::uint8_t b : Cp866(utf8))
+    keys.push_back(console::Key::Byte(b));
   return keys;
 }
 
 void ScriptedDevice::Type(const std::string& utf8) {
-  for (const console::Key& key : Keys(utf8)) Press(key);
+  for (const console::Key& key : Keys(utf8))
+    Press(key);
 }
 
 std::optional<console::ScreenSize> ScriptedDevice::TakeNewSize() {
@@ -98,7 +104,8 @@ void ScriptedDevice::DropWaitingKeys() {
 
 void ScreenReport::Write(std::span<const char> text) {
   text_.append(text.begin(), text.end());
-  for (char c : text) screen_.Put(static_cast<std::uint8_t>(c));
+  for (char c : text)
+    screen_.Put(static_cast<std::uint8_t>(c));
 }
 
 }  // namespace testing_support

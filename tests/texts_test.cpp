@@ -23,10 +23,8 @@ std::string Hex(std::span<const std::uint8_t> bytes) {
 TEST(Texts, AreTheCodePage866BytesOfTheOriginal) {
   EXPECT_EQ(Hex(exercise::kPrompt.View()),
             "82 A2 A5 A4 A8 E2 A5 20 A4 AB A8 AD E3 20 AC A0 E1 E1 A8 A2 A0 20 80 3A 3D 20");
-  EXPECT_EQ(Hex(exercise::kHeadingA.View()),
-            "82 EB A2 AE A4 20 AC A0 E1 E1 A8 A2 A0 20 80");
-  EXPECT_EQ(Hex(exercise::kHeadingB.View()),
-            "82 EB A2 AE A4 20 AC A0 E1 E1 A8 A2 A0 20 42");
+  EXPECT_EQ(Hex(exercise::kHeadingA.View()), "82 EB A2 AE A4 20 AC A0 E1 E1 A8 A2 A0 20 80");
+  EXPECT_EQ(Hex(exercise::kHeadingB.View()), "82 EB A2 AE A4 20 AC A0 E1 E1 A8 A2 A0 20 42");
   EXPECT_EQ(Hex(exercise::kExplanation.View()),
             "8C A0 E1 E1 A8 A2 20 82 20 E1 AE A7 A4 A0 AD 20 A8 A7 20 ED AB A5 AC A5 AD E2 AE A2 "
             "20 AC A0 E1 E1 A8 A2 A0 20 80 20 A2 E5 AE A4 EF E9 A8 E5 20 A2 20 A8 AD E2 A5 E0 A2 "

@@ -21,9 +21,7 @@ struct IntArray {
   std::int16_t operator[](std::int16_t position) const { return elements[Index(position)]; }
 
  private:
-  static std::size_t Index(std::int16_t position) {
-    return static_cast<std::size_t>(position - 1);
-  }
+  static std::size_t Index(std::int16_t position) { return static_cast<std::size_t>(position - 1); }
 };
 
 // The prompt; its А is the Cyrillic capital.

@@ -25,7 +25,9 @@ Console::~Console() {
   if (current_console == this) current_console = nullptr;
 }
 
-Console& CurrentConsole() { return *current_console; }
+Console& CurrentConsole() {
+  return *current_console;
+}
 
 void Console::Close() {
   if (closed_) return;
@@ -33,7 +35,9 @@ void Console::Close() {
   device_.Close();
 }
 
-int Console::TakeStatus() { return std::exchange(status_, 0); }
+int Console::TakeStatus() {
+  return std::exchange(status_, 0);
+}
 
 void Console::FollowResize() {
   if (const auto size = device_.TakeNewSize()) {
@@ -124,7 +128,9 @@ Key Console::NextKey() {
   }
 }
 
-Key Console::ReadKey() { return NextKey(); }
+Key Console::ReadKey() {
+  return NextKey();
+}
 
 void Console::ReadLine() {
   editor_.Begin();

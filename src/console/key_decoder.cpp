@@ -7,8 +7,12 @@ namespace {
 
 constexpr std::uint8_t kEsc = 0x1B;
 
-bool IsFinal(std::uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
-bool IsParameterOrIntermediate(std::uint8_t byte) { return byte >= 0x20 && byte <= 0x3F; }
+bool IsFinal(std::uint8_t byte) {
+  return byte >= 0x40 && byte <= 0x7E;
+}
+bool IsParameterOrIntermediate(std::uint8_t byte) {
+  return byte >= 0x20 && byte <= 0x3F;
+}
 
 }  // namespace
 

@@ -15,7 +15,9 @@ constexpr std::uint8_t kEnter = 13;
 constexpr std::uint8_t kLineFeed = 10;
 constexpr std::uint8_t kEsc = 27;
 
-void Append(LineEditor::Echo& echo, std::uint8_t byte) { echo.bytes[echo.size++] = byte; }
+void Append(LineEditor::Echo& echo, std::uint8_t byte) {
+  echo.bytes[echo.size++] = byte;
+}
 
 }  // namespace
 
@@ -30,7 +32,8 @@ bool LineEditor::Feed(Key key, Echo& echo) {
       return false;
     case kEsc:
     case kCtrlA:
-      while (length_ > 0) EraseOne(echo);
+      while (length_ > 0)
+        EraseOne(echo);
       return false;
     case kCtrlD:
       RestoreOne(echo);

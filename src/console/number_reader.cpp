@@ -61,10 +61,12 @@ std::optional<std::int32_t> ParseInteger(std::span<const std::uint8_t> token) {
 }
 
 IntegerScan ScanInteger(std::span<const std::uint8_t> line, std::size_t& position) {
-  while (position < line.size() && line[position] <= 32) ++position;
+  while (position < line.size() && line[position] <= 32)
+    ++position;
   if (position == line.size()) return {};
   const std::size_t start = position;
-  while (position < line.size() && line[position] > 32) ++position;
+  while (position < line.size() && line[position] > 32)
+    ++position;
   const auto value = ParseInteger(line.subspan(start, position - start));
   if (!value) return {IntegerScan::Kind::kMalformed, 0};
   return {IntegerScan::Kind::kNumber, *value};

@@ -12,9 +12,13 @@
 namespace console {
 namespace {
 
-bool IsLayoutByte(std::uint8_t b) { return b == 7 || b == 8 || b == 10 || b == 13; }
+bool IsLayoutByte(std::uint8_t b) {
+  return b == 7 || b == 8 || b == 10 || b == 13;
+}
 
-GlyphBytes Single(char c) { return GlyphBytes{{c, 0, 0, 0}, 1}; }
+GlyphBytes Single(char c) {
+  return GlyphBytes{{c, 0, 0, 0}, 1};
+}
 
 GlyphBytes Utf8Of(char32_t c) {
   GlyphBytes g;
@@ -80,7 +84,9 @@ class Converter {
 };
 
 char32_t DecodeUtf8(const GlyphBytes& g) {
-  const auto b = [&g](int i) { return static_cast<char32_t>(static_cast<unsigned char>(g.bytes[static_cast<std::size_t>(i)])); };
+  const auto b = [&g](int i) {
+    return static_cast<char32_t>(static_cast<unsigned char>(g.bytes[static_cast<std::size_t>(i)]));
+  };
   switch (g.size) {
     case 1:
       return b(0);
@@ -96,7 +102,8 @@ char32_t DecodeUtf8(const GlyphBytes& g) {
 TerminalCharset Utf8Charset() {
   TerminalCharset charset;
   charset.kind = TerminalCharset::Kind::kUtf8;
-  for (std::size_t b = 0; b < 256; ++b) charset.glyphs[b] = Utf8Of(kCp866Glyphs[b]);
+  for (std::size_t b = 0; b < 256; ++b)
+    charset.glyphs[b] = Utf8Of(kCp866Glyphs[b]);
   return charset;
 }
 
@@ -108,7 +115,8 @@ TerminalCharset Cp866Charset() {
     const bool control = b < 0x20 || b == 0x7F;
     charset.glyphs[b] = b == 0 ? Single(' ') : control ? Single('?') : Single(static_cast<char>(b));
   }
-  for (std::size_t i = 0; i < 128; ++i) charset.input.upper[i] = static_cast<std::uint8_t>(0x80 + i);
+  for (std::size_t i = 0; i < 128; ++i)
+    charset.input.upper[i] = static_cast<std::uint8_t>(0x80 + i);
   return charset;
 }
 
@@ -146,7 +154,8 @@ TerminalCharset CharsetFor(std::string_view codeset) {
     charset = ConvertedCharset(std::string(codeset));
   }
   for (std::size_t b = 0; b < 256; ++b) {
-    if (IsLayoutByte(static_cast<std::uint8_t>(b))) charset.glyphs[b] = Single(static_cast<char>(b));
+    if (IsLayoutByte(static_cast<std::uint8_t>(b)))
+      charset.glyphs[b] = Single(static_cast<char>(b));
   }
   if (charset.kind != TerminalCharset::Kind::kUtf8) charset.glyphs[0] = Single(' ');
   return charset;

@@ -10,6 +10,14 @@
 #include <csignal>
 #include <cstdio>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ARRAY_EXERCISE_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ARRAY_EXERCISE_SANITIZED 1
+#endif
+#endif
+
 namespace console {
 namespace {
 
@@ -59,12 +67,14 @@ void OnSignal(int signal) {
   errno = saved_errno;
 }
 
+#if !defined(ARRAY_EXERCISE_SANITIZED)
 // A crash: give the terminal back, then die of the same signal (SA_RESETHAND restored the
 // default action).
 void OnFatalSignal(int signal) {
   if (emergency_fd >= 0) tcsetattr(emergency_fd, TCSANOW, &emergency_settings);
   raise(signal);
 }
+#endif
 
 void SetAction(int signal, void (*handler)(int), int flags, struct sigaction* old) {
   struct sigaction action {};
@@ -76,8 +86,9 @@ void SetAction(int signal, void (*handler)(int), int flags, struct sigaction* ol
 
 void InstallHandlers() {
   std::size_t slot = 0;
-  for (int signal : kFlagSignals) SetAction(signal, &OnSignal, 0, &saved_actions[slot++]);
-#if !defined(__SANITIZE_ADDRESS__)  // the sanitizers report crashes themselves
+  for (int signal : kFlagSignals)
+    SetAction(signal, &OnSignal, 0, &saved_actions[slot++]);
+#if !defined(ARRAY_EXERCISE_SANITIZED)  // the sanitizers report crashes themselves
   for (int signal : kFatalSignals) {
     SetAction(signal, &OnFatalSignal, static_cast<int>(SA_RESETHAND | SA_NODEFER),
               &saved_actions[slot++]);
@@ -87,9 +98,11 @@ void InstallHandlers() {
 
 void RestoreHandlers() {
   std::size_t slot = 0;
-  for (int signal : kFlagSignals) sigaction(signal, &saved_actions[slot++], nullptr);
-#if !defined(__SANITIZE_ADDRESS__)
-  for (int signal : kFatalSignals) sigaction(signal, &saved_actions[slot++], nullptr);
+  for (int signal : kFlagSignals)
+    sigaction(signal, &saved_actions[slot++], nullptr);
+#if !defined(ARRAY_EXERCISE_SANITIZED)
+  for (int signal : kFatalSignals)
+    sigaction(signal, &saved_actions[slot++], nullptr);
 #endif
 }
 
@@ -127,8 +140,8 @@ bool TerminalDevice::Open() {
 
 void TerminalDevice::EnterRaw() {
   termios raw = saved_;
-  raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT | INPCK |
-                                        PARMRK);
+  raw.c_iflag &=
+      ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT | INPCK | PARMRK);
   raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
   raw.c_cflag = (raw.c_cflag & ~static_cast<tcflag_t>(CSIZE | PARENB)) | CS8;
@@ -227,7 +240,9 @@ void TerminalDevice::Write(std::span<const std::uint8_t> bytes) {
   WriteAll(output_.data(), used);
 }
 
-void TerminalDevice::ClearScreen() { WriteAll(kClear, sizeof kClear - 1); }
+void TerminalDevice::ClearScreen() {
+  WriteAll(kClear, sizeof kClear - 1);
+}
 
 void TerminalDevice::MoveCursor(int row, int column) {
   char move[32];
@@ -255,8 +270,8 @@ std::optional<Key> TerminalDevice::ReadKey() {
     int timeout_ms = -1;
     const auto gap = decoder_.Gap();
     if (gap) {
-      const auto quiet = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() -
-                                                                               last_input_);
+      const auto quiet =
+          std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - last_input_);
       timeout_ms = static_cast<int>(std::max<std::chrono::milliseconds::rep>(
           0, (*gap - quiet).count() + 1));  // +1: never wake a hair early
     }

@@ -10,7 +10,8 @@ int main() {
   console::TerminalDevice terminal;
   if (!terminal.Open()) {
     constexpr char kNoTerminal[] = "array-exercise: no terminal to run on (cannot open /dev/tty)\n";
-    [[maybe_unused]] const ssize_t ignored = write(STDERR_FILENO, kNoTerminal, sizeof kNoTerminal - 1);
+    [[maybe_unused]] const ssize_t ignored =
+        write(STDERR_FILENO, kNoTerminal, sizeof kNoTerminal - 1);
     return 1;
   }
   console::ScreenModel screen(terminal.Size());

@@ -30,8 +30,7 @@ void RunExercise(console::Console& crt) {
 
 }  // namespace
 
-int RunProgram(console::Device& device, console::ScreenModel& screen,
-               runtime::ReportSink& report) {
+int RunProgram(console::Device& device, console::ScreenModel& screen, runtime::ReportSink& report) {
   runtime::StartUp();
   arrayA = IntArray{};
   lengthA = 0;

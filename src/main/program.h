@@ -21,7 +21,6 @@ inline constexpr auto kHeadingA = console::Cp866Text("Вывод массива 
 // Starts the run-time and a console on `device`, runs the exercise once and ends it: the
 // console closed, then the error report (if any) to `report`. Returns the exit code: 0, the
 // run-time error code, 255 after the break, or the device's own end (a signal, a hang-up).
-int RunProgram(console::Device& device, console::ScreenModel& screen,
-               runtime::ReportSink& report);
+int RunProgram(console::Device& device, console::ScreenModel& screen, runtime::ReportSink& report);
 
 }  // namespace exercise

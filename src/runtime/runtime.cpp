@@ -27,9 +27,13 @@ TimeOfDay LocalTimeOfDay() {
   return {local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(now.tv_nsec / 10'000'000)};
 }
 
-void SetTimeOfDaySource(TimeOfDaySource source) { time_of_day_source = source; }
+void SetTimeOfDaySource(TimeOfDaySource source) {
+  time_of_day_source = source;
+}
 
-void StartUp() { randomSeed = 0; }
+void StartUp() {
+  randomSeed = 0;
+}
 
 std::uint32_t SeedFor(TimeOfDay time) {
   return (static_cast<std::uint32_t>(time.seconds) << 24) |
@@ -37,7 +41,9 @@ std::uint32_t SeedFor(TimeOfDay time) {
          (static_cast<std::uint32_t>(time.hours) << 8) | static_cast<std::uint32_t>(time.minutes);
 }
 
-void SeedFromClock() { randomSeed = SeedFor(time_of_day_source()); }
+void SeedFromClock() {
+  randomSeed = SeedFor(time_of_day_source());
+}
 
 long double RandomFraction() {
   randomSeed = randomSeed * kMultiplier + 1;  // mod 2^32 by unsigned arithmetic
@@ -76,11 +82,13 @@ Report FormatReport(const RunError& error) {
   Report report;
   auto put = [&report](char c) { report.text[report.size++] = c; };
   auto put_text = [&put](const char* s) {
-    while (*s != '\0') put(*s++);
+    while (*s != '\0')
+      put(*s++);
   };
   auto put_hex4 = [&put](std::uint16_t v) {
     constexpr char kDigits[] = "0123456789ABCDEF";
-    for (int shift = 12; shift >= 0; shift -= 4) put(kDigits[(v >> shift) & 0xF]);
+    for (int shift = 12; shift >= 0; shift -= 4)
+      put(kDigits[(v >> shift) & 0xF]);
   };
   const int code = std::clamp(error.code, 0, 999);
   put_text("Runtime error ");
@@ -95,8 +103,7 @@ Report FormatReport(const RunError& error) {
   return report;
 }
 
-int EndProgram(console::Console& console, int exitCode, const RunError* error,
-               ReportSink& report) {
+int EndProgram(console::Console& console, int exitCode, const RunError* error, ReportSink& report) {
   console.Close();
   if (error != nullptr) report.Write(FormatReport(*error).View());
   return exitCode;

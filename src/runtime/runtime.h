@@ -54,8 +54,7 @@ struct RunError {
 
 // The check that follows every console operation: a non-zero status of the current console
 // starts the error stop. `segment` names the calling module; the line names the check.
-void CheckIo(std::uint16_t segment,
-             std::source_location where = std::source_location::current());
+void CheckIo(std::uint16_t segment, std::source_location where = std::source_location::current());
 
 // Where the error report goes: standard output in the program.
 class ReportSink {
@@ -80,7 +79,6 @@ Report FormatReport(const RunError& error);
 
 // Every end, normal or not: the console closed (its output already shown), then the report
 // of an error stop, then the exit code to return from the program.
-int EndProgram(console::Console& console, int exitCode, const RunError* error,
-               ReportSink& report);
+int EndProgram(console::Console& console, int exitCode, const RunError* error, ReportSink& report);
 
 }  // namespace runtime
