@@ -412,3 +412,19 @@ TEST(Terminal, WritesNoModeSwitchesAndNoControlBytesFromText) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Terminal, TypeAheadCounts) {
+  // Typed at once, before the program has taken raw mode: the terminal then still turned
+  // Enter into a line feed.
+  PtyRun run;
+  run.Send("7\r");
+  ASSERT_TRUE(run.WaitForText(kExplanation)) << run.Output();
+  EXPECT_EQ(run.Row(0), kPrompt + "7");
+  EXPECT_EQ(Numbers(run.Row(3)).size(), 7U);
+  run.Send(" ");
+  EXPECT_EQ(run.WaitForExit(), 0);
+}
+
+}  // namespace

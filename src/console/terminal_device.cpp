@@ -135,6 +135,12 @@ bool TerminalDevice::Open() {
   emergency_fd = fd_;
   InstallHandlers();
   EnterRaw();
+  // Keys typed before raw mode went through the settings of the time: Enter became a line
+  // feed. Raw, the kernel counts every waiting byte.
+  int typed_ahead = 0;
+  if ((saved_.c_iflag & ICRNL) != 0 && ioctl(fd_, FIONREAD, &typed_ahead) == 0) {
+    typed_ahead_ = static_cast<std::size_t>(std::max(typed_ahead, 0));
+  }
   return true;
 }
 
@@ -292,6 +298,9 @@ std::optional<Key> TerminalDevice::ReadKey() {
         input_position_ = 0;
         input_size_ = static_cast<std::size_t>(got);
         last_input_ = Clock::now();
+        for (std::size_t i = 0; i < input_size_ && typed_ahead_ > 0; ++i, --typed_ahead_) {
+          if (input_[i] == '\n') input_[i] = '\r';
+        }
       } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
         throw ProgramEnd{kHangUpExitCode};  // the terminal hung up: end as SIGHUP does
       }
@@ -308,6 +317,7 @@ void TerminalDevice::DropWaitingKeys() {
   tcflush(fd_, TCIFLUSH);
   decoder_.Reset();
   input_position_ = input_size_ = 0;
+  typed_ahead_ = 0;
 }
 
 }  // namespace console

@@ -76,6 +76,7 @@ class TerminalDevice final : public Device {
   std::array<std::uint8_t, 256> input_{};
   std::size_t input_position_ = 0;
   std::size_t input_size_ = 0;
+  std::size_t typed_ahead_ = 0;  // bytes typed before raw mode, not read yet
   Clock::time_point last_input_{};
   std::array<char, 4 * 1024 + 64> output_{};
 };
