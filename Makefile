@@ -9,7 +9,11 @@ TEST_DIR := build-test
 ASAN_DIR := build-asan
 CMAKE_FLAGS := -DARRAY_EXERCISE_WERROR=$(WERROR)
 
-.PHONY: all run test install setup-run setup-test release configure-release
+# Seconds each fuzz target runs: in `make fuzz`, and in the smoke run of `make test`.
+FUZZ_SECONDS ?= 60
+FUZZ_SMOKE_SECONDS ?= 5
+
+.PHONY: all run test install setup-run setup-test release fuzz analyse
 
 all: release
 
@@ -34,6 +38,17 @@ test: setup-test
 	  -DARRAY_EXERCISE_SANITIZE=ON $(CMAKE_FLAGS)
 	cmake --build $(ASAN_DIR) -j $(JOBS)
 	ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS)
+	WERROR=$(WERROR) scripts/fuzz $(FUZZ_SMOKE_SECONDS)
+	$(MAKE) --no-print-directory analyse
+
+fuzz: setup-test
+	WERROR=$(WERROR) scripts/fuzz $(FUZZ_SECONDS)
+
+# Static analysis of src/ (needs build-test's compile commands).
+analyse:
+	ls src/*/*.cpp | xargs -P $(JOBS) -n 1 clang-tidy -p $(TEST_DIR) --quiet
+	cppcheck --enable=warning,performance,portability,style --std=c++20 --inline-suppr \
+	  --error-exitcode=1 --quiet -I src src
 
 install: release
 	cmake --install $(RELEASE_DIR) --prefix $(PREFIX)

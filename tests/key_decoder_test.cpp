@@ -138,6 +138,8 @@ TEST(KeyDecoder, CharactersAndControlBytes) {
       {"\033[1\r", {kX, Key::Byte(13)}},               // a control byte ends a sequence
       {"\033[1\033[A", {kX, kX}},
       {"\033\033x", {kX, Key::Byte('x')}},
+      // rxvt's "$" ends a sequence (its shifted keys); what follows is keys of its own.
+      {"\033[24$[A", {kX, Key::Byte('['), Key::Byte('A')}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Decode(c.bytes), c.keys) << "bytes: " << c.bytes;

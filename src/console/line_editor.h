@@ -22,7 +22,7 @@ class LineEditor {
 
   // What one key made the editor show.
   struct Echo {
-    std::array<std::uint8_t, 3 * kMaxLength> bytes{};
+    std::array<std::uint8_t, 3 * static_cast<std::size_t>(kMaxLength)> bytes{};
     std::size_t size = 0;
     std::span<const std::uint8_t> View() const { return {bytes.data(), size}; }
   };

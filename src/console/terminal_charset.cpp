@@ -61,7 +61,10 @@ class Converter {
   }
   Converter(const Converter&) = delete;
   Converter& operator=(const Converter&) = delete;
-  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+  bool ok() const {
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): iconv_open's failure value is (iconv_t)-1
+    return cd_ != reinterpret_cast<iconv_t>(-1);
+  }
 
   // The whole of `in` converted, or an empty result.
   GlyphBytes Convert(const char* in, std::size_t in_size) {
@@ -162,7 +165,8 @@ TerminalCharset CharsetFor(std::string_view codeset) {
 }
 
 std::string_view LocaleCodeset() {
-  std::setlocale(LC_CTYPE, "");
+  // Should the environment name no usable locale, the C locale stays: UTF-8 then.
+  static_cast<void>(std::setlocale(LC_CTYPE, ""));
   const char* codeset = nl_langinfo(CODESET);
   return codeset != nullptr ? codeset : "";
 }

@@ -72,7 +72,7 @@ void OnSignal(int signal) {
 // default action).
 void OnFatalSignal(int signal) {
   if (emergency_fd >= 0) tcsetattr(emergency_fd, TCSANOW, &emergency_settings);
-  raise(signal);
+  static_cast<void>(raise(signal));
 }
 #endif
 
@@ -173,7 +173,7 @@ void TerminalDevice::Suspend() {
   tcsetattr(fd_, TCSADRAIN, &saved_);
   struct sigaction ours {};
   SetAction(SIGTSTP, SIG_DFL, 0, &ours);
-  raise(SIGTSTP);  // stops here until SIGCONT
+  static_cast<void>(raise(SIGTSTP));  // stops here until SIGCONT
   sigaction(SIGTSTP, &ours, nullptr);
   EnterRaw();
 }

@@ -62,11 +62,9 @@ std::int32_t RoundHalfEven(long double value) {
   return static_cast<std::int32_t>(rounded);
 }
 
-void CheckIo(std::uint16_t segment, std::source_location where) {
+void CheckIo(std::uint16_t segment, unsigned line) {
   const int status = console::CurrentConsole().TakeStatus();
-  if (status != 0) {
-    throw RunError{status, Place{segment, static_cast<std::uint16_t>(where.line())}};
-  }
+  if (status != 0) throw RunError{status, Place{segment, static_cast<std::uint16_t>(line)}};
 }
 
 void StandardOutputReport::Write(std::span<const char> text) {

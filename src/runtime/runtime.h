@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
 #include <span>
 
 #include "console/console.h"
@@ -53,8 +52,9 @@ struct RunError {
 };
 
 // The check that follows every console operation: a non-zero status of the current console
-// starts the error stop. `segment` names the calling module; the line names the check.
-void CheckIo(std::uint16_t segment, std::source_location where = std::source_location::current());
+// starts the error stop. `segment` names the calling module, `line` (the caller's, filled in
+// by the compiler) the check.
+void CheckIo(std::uint16_t segment, unsigned line = __builtin_LINE());
 
 // Where the error report goes: standard output in the program.
 class ReportSink {

@@ -1,0 +1,97 @@
+// The built program under hostile input and a hostile terminal.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "pty_harness.h"
+
+namespace {
+
+using pty_test::PtyRun;
+
+const std::string kPromptShown = "Введите длину массива А:=";
+const std::string kExplanationEnd = "A(i) <=2";
+
+void ExpectRestored(const PtyRun& run) {
+  EXPECT_TRUE(pty_test::SameSettings(run.SettingsBefore(), run.SettingsNow()));
+}
+
+TEST(TerminalFaults, ABurstOfRandomBytesAtThePrompt) {
+  // Without Enter among them all 10,000 go through the line editor; with it, lines end early.
+  for (const bool with_enter : {false, true}) {
+    PtyRun run;
+    ASSERT_TRUE(run.WaitForText(kPromptShown));
+    std::mt19937 random(with_enter ? 2 : 1);
+    std::string burst;
+    while (burst.size() < 10000) {
+      const auto byte = static_cast<char>(random() & 0xFF);
+      if (byte != '\x1c' && (with_enter || byte != '\r')) burst += byte;  // never the break key
+    }
+    run.Send(burst + "\r");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    int code = -1;
+    while (std::chrono::steady_clock::now() < deadline) {
+      code = run.WaitForExit(std::chrono::milliseconds(500));
+      if (run.Exited()) break;
+      run.Send(" \r");  // still waiting for an Enter, or for its final key
+    }
+    EXPECT_TRUE(code == 0 || code == 106) << "exit " << code;
+    ExpectRestored(run);
+  }
+}
+
+TEST(TerminalFaults, ResizeStormsWhileTyping) {
+  PtyRun run;
+  ASSERT_TRUE(run.WaitForText(kPromptShown));
+  std::mt19937 random(7);
+  for (int i = 0; i < 300; ++i) {
+    run.Resize(1 + static_cast<int>(random() % 200), 1 + static_cast<int>(random() % 60));
+    if (i % 100 == 0) run.Send("1");
+    if (i % 10 == 0) run.WaitUntil([] { return false; }, std::chrono::milliseconds(1));
+  }
+  run.Resize(1, 1);
+  run.Resize(80, 25);
+  run.Send("\r");
+  ASSERT_TRUE(run.WaitForText(kExplanationEnd)) << run.Output().substr(0, 400);
+  run.Send(" ");
+  EXPECT_EQ(run.WaitForExit(), 0);
+  ExpectRestored(run);
+}
+
+long CpuTicks(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  std::istringstream fields(text.substr(text.rfind(')') + 2));
+  std::string field;
+  long utime = 0;
+  long stime = 0;
+  for (int i = 3; fields >> field; ++i) {
+    if (i == 14) utime = std::stol(field);
+    if (i == 15) {
+      stime = std::stol(field);
+      break;
+    }
+  }
+  return utime + stime;
+}
+
+TEST(TerminalFaults, ClosedUnderTheWaitingProgram) {
+  PtyRun run;
+  ASSERT_TRUE(run.WaitForText(kPromptShown));
+  run.Send("3\r");
+  ASSERT_TRUE(run.WaitForText(kExplanationEnd));
+  const long before = CpuTicks(run.Pid());
+  usleep(500 * 1000);
+  EXPECT_LE(CpuTicks(run.Pid()) - before, 2) << "it uses the CPU while it waits";
+  run.Hangup();
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(run.WaitForExit(std::chrono::seconds(1)), 129);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+}
+
+}  // namespace
