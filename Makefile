@@ -13,7 +13,10 @@ CMAKE_FLAGS := -DARRAY_EXERCISE_WERROR=$(WERROR)
 FUZZ_SECONDS ?= 60
 FUZZ_SMOKE_SECONDS ?= 5
 
-.PHONY: all run test install setup-run setup-test release fuzz analyse
+# Runs of each program in `make bench`.
+RUNS ?= 30
+
+.PHONY: all run test install setup-run setup-test release fuzz analyse bench
 
 all: release
 
@@ -49,6 +52,14 @@ analyse:
 	ls src/*/*.cpp | xargs -P $(JOBS) -n 1 clang-tidy -p $(TEST_DIR) --quiet
 	cppcheck --enable=warning,performance,portability,style --std=c++20 --inline-suppr \
 	  --error-exitcode=1 --quiet -I src src
+
+# The program beside a minimal C program on the same terminal; reports, never fails on figures.
+bench: setup-run
+	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+	  -DARRAY_EXERCISE_BENCH=ON $(CMAKE_FLAGS)
+	cmake --build $(RELEASE_DIR) -j $(JOBS)
+	$(RELEASE_DIR)/bench_driver $(abspath $(RELEASE_DIR))/array-exercise \
+	  $(abspath $(RELEASE_DIR))/bench_baseline $(RUNS) $(RELEASE_DIR)/bench.json
 
 install: release
 	cmake --install $(RELEASE_DIR) --prefix $(PREFIX)

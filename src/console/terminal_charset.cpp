@@ -4,6 +4,7 @@
 #include <langinfo.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <clocale>
 #include <string>
 
@@ -165,6 +166,20 @@ TerminalCharset CharsetFor(std::string_view codeset) {
 }
 
 std::string_view LocaleCodeset() {
+  // Loading a locale costs a dozen system calls and allocations, so where the locale's name
+  // answers (the C locale, or a name stating UTF-8 such as "ru_RU.UTF-8@euro") it is not
+  // loaded: the answer would be the same.
+  const char* name = nullptr;
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    name = std::getenv(variable);
+    if (name != nullptr && *name != '\0') break;
+  }
+  const std::string_view locale = name != nullptr ? name : "";
+  if (locale.empty() || locale == "C" || locale == "POSIX") return "ANSI_X3.4-1968";
+  if (const std::size_t dot = locale.find('.'); dot != std::string_view::npos) {
+    const std::string_view codeset = locale.substr(dot + 1, locale.find('@', dot) - dot - 1);
+    if (Normalized(codeset) == "UTF8") return "UTF-8";
+  }
   // Should the environment name no usable locale, the C locale stays: UTF-8 then.
   static_cast<void>(std::setlocale(LC_CTYPE, ""));
   const char* codeset = nl_langinfo(CODESET);

@@ -27,6 +27,7 @@ volatile std::sig_atomic_t terminate_signal = 0;
 volatile std::sig_atomic_t stop_signal = 0;
 volatile std::sig_atomic_t continue_signal = 0;
 volatile std::sig_atomic_t resize_signal = 0;
+volatile std::sig_atomic_t any_signal = 0;  // set after the others: there is news
 int wake_pipe[2] = {-1, -1};
 
 // For the emergency restore of a crash.
@@ -60,6 +61,7 @@ void OnSignal(int signal) {
     default:
       break;
   }
+  any_signal = 1;
   if (wake_pipe[1] >= 0) {
     const char byte = 0;
     [[maybe_unused]] const ssize_t ignored = write(wake_pipe[1], &byte, 1);
@@ -127,8 +129,8 @@ bool TerminalDevice::Open() {
   quit_char_ = saved_.c_cc[VQUIT] == _POSIX_VDISABLE ? -1 : saved_.c_cc[VQUIT];
   charset_ = CharsetFor(LocaleCodeset());
   decoder_ = KeyDecoder(charset_.input);
-  for (volatile std::sig_atomic_t* flag :
-       {&break_signal, &terminate_signal, &stop_signal, &continue_signal, &resize_signal}) {
+  for (volatile std::sig_atomic_t* flag : {&break_signal, &terminate_signal, &stop_signal,
+                                           &continue_signal, &resize_signal, &any_signal}) {
     *flag = 0;
   }
   emergency_settings = saved_;
@@ -179,6 +181,8 @@ void TerminalDevice::Suspend() {
 }
 
 bool TerminalDevice::HandleSignals() {
+  if (any_signal == 0) return false;
+  any_signal = 0;  // before the drain: a signal after this point leaves it set again
   DrainWakePipe();
   if (terminate_signal != 0) throw ProgramEnd{128 + terminate_signal};
   if (stop_signal != 0) {
