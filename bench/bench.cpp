@@ -241,7 +241,8 @@ HeapCounts CountAllocations(const std::string& program, const std::string& run_f
   HeapCounts counts;
   if (!Have("valgrind")) return counts;
   const std::string file = TempFile("xtree.ms");
-  RunOnce({"valgrind", "-q", "--xtree-memory=full", "--xtree-memory-file=" + file, "--", program});
+  RunOnce({"valgrind", "-q", "--num-callers=64", "--xtree-memory=full",
+           "--xtree-memory-file=" + file, "--", program});
   std::istringstream in(ReadFile(file));
   std::remove(file.c_str());
   // The snapshot of total allocated blocks: an indented tree, one stack frame a line.
