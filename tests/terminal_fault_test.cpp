@@ -30,7 +30,12 @@ TEST(TerminalFaults, ABurstOfRandomBytesAtThePrompt) {
     std::string burst;
     while (burst.size() < 10000) {
       const auto byte = static_cast<char>(random() & 0xFF);
-      if (byte != '\x1c' && (with_enter || byte != '\r')) burst += byte;  // never the break key
+      if (byte == '\x1c') continue;  // never the break key
+      if (!with_enter && byte == '\r') continue;
+      // With Enter the program may end mid-burst; bytes typed after it gave the terminal back
+      // are the terminal's again, and its signal characters would signal the exiting program.
+      if (with_enter && (byte == '\x03' || byte == '\x1a')) continue;
+      burst += byte;
     }
     run.Send(burst + "\r");
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
