@@ -46,6 +46,19 @@ std::vector<Key> Decode(const std::string& bytes, const console::InputCharset& c
   return keys;
 }
 
+// As Decode, with the bytes in two reads cut at `cut` and a short pause between them.
+std::vector<Key> DecodeSplit(const std::string& bytes, std::size_t cut) {
+  KeyDecoder decoder;
+  std::vector<Key> keys = Push(decoder, bytes.substr(0, cut));
+  decoder.Timeout(milliseconds(10));
+  for (const Key& key : Push(decoder, bytes.substr(cut)))
+    keys.push_back(key);
+  decoder.Timeout(KeyDecoder::kSequenceGap);  // Alt+Esc is known only by the quiet after it
+  for (const Key& key : PopAll(decoder))
+    keys.push_back(key);
+  return keys;
+}
+
 TEST(KeyDecoder, NeedsMoreThenGivesOneKey) {
   KeyDecoder decoder;
   EXPECT_TRUE(Push(decoder, "\033O").empty());
@@ -86,15 +99,7 @@ TEST_P(Sequences, AreOneExtendedKeyHoweverSplit) {
   const std::string& bytes = GetParam().bytes;
   EXPECT_EQ(Decode(bytes), std::vector<Key>{kX});
   for (std::size_t split = 1; split < bytes.size(); ++split) {
-    KeyDecoder decoder;
-    std::vector<Key> keys = Push(decoder, bytes.substr(0, split));
-    decoder.Timeout(milliseconds(10));
-    for (const Key& key : Push(decoder, bytes.substr(split)))
-      keys.push_back(key);
-    decoder.Timeout(KeyDecoder::kSequenceGap);  // Alt+Esc is known only by the quiet after it
-    for (const Key& key : PopAll(decoder))
-      keys.push_back(key);
-    EXPECT_EQ(keys, std::vector<Key>{kX}) << "split at " << split;
+    EXPECT_EQ(DecodeSplit(bytes, split), std::vector<Key>{kX}) << "split at " << split;
   }
 }
 
@@ -213,15 +218,8 @@ TEST(KeyVectors, EveryRecordedKeyPressIsOneKey) {
     const std::string where = fields[0] + " " + fields[1] + " " + name;
     EXPECT_EQ(Decode(bytes), std::vector<Key>{expected}) << where;
     for (std::size_t cut = 1; cut < bytes.size(); ++cut) {
-      KeyDecoder decoder;
-      std::vector<Key> keys = Push(decoder, bytes.substr(0, cut));
-      decoder.Timeout(milliseconds(5));
-      for (const Key& key : Push(decoder, bytes.substr(cut)))
-        keys.push_back(key);
-      decoder.Timeout(KeyDecoder::kSequenceGap);
-      for (const Key& key : PopAll(decoder))
-        keys.push_back(key);
-      EXPECT_EQ(keys, std::vector<Key>{expected}) << where << " split at " << cut;
+      EXPECT_EQ(DecodeSplit(bytes, cut), std::vector<Key>{expected})
+          << where << " split at " << cut;
     }
     ++rows;
   }

@@ -68,6 +68,15 @@ void WaitForB(PtyRun& run) {
   ASSERT_TRUE(run.WaitForText(kExplanation)) << run.Output();
 }
 
+// Waits for B, checks the typed line and A's length, ends the wait and the run.
+void ExpectRunWithLength(PtyRun& run, const std::string& typed_shown, std::size_t length) {
+  WaitForB(run);
+  EXPECT_EQ(run.Row(0), kPrompt + typed_shown);
+  EXPECT_EQ(Numbers(run.Row(3)).size(), length);
+  run.Send(" ");
+  EXPECT_EQ(run.WaitForExit(), 0);
+}
+
 void ExpectRestored(const PtyRun& run) {
   EXPECT_TRUE(SameSettings(run.SettingsBefore(), run.SettingsNow()))
       << "terminal settings differ after the end";
@@ -176,10 +185,7 @@ TEST(Terminal, KeysComeFromTheTerminalNotStandardInput) {
   options.stdin_from_dev_null = true;
   PtyRun run(options);
   AnswerPrompt(run, "3\r");
-  WaitForB(run);
-  EXPECT_EQ(Numbers(run.Row(3)).size(), 3U);
-  run.Send(" ");
-  EXPECT_EQ(run.WaitForExit(), 0);
+  ExpectRunWithLength(run, "3", 3);
 }
 
 TEST(Terminal, TheBreakKeyEndsWith255) {
@@ -246,11 +252,7 @@ TEST(Terminal, AnyKeyEndsTheWaitWholeAndWithCodeZero) {
 TEST(Terminal, CursorAndFunctionKeysAreIgnoredInLineInput) {
   PtyRun run;
   AnswerPrompt(run, "1" + std::string("\033[D") + "\033[15~" + kF1 + "\033OA" + "\x03" + "2\r");
-  WaitForB(run);
-  EXPECT_EQ(run.Row(0), kPrompt + "12");
-  EXPECT_EQ(Numbers(run.Row(3)).size(), 12U);
-  run.Send(" ");
-  EXPECT_EQ(run.WaitForExit(), 0);
+  ExpectRunWithLength(run, "12", 12);
 }
 
 TEST(Terminal, EditingKeysOnTheTerminal) {
@@ -263,11 +265,7 @@ TEST(Terminal, EditingKeysOnTheTerminal) {
   run.Send("\033");
   ASSERT_TRUE(run.WaitUntil([&] { return run.Row(0) == kPromptShown; }));
   run.Send("\x06\r");
-  WaitForB(run);
-  EXPECT_EQ(run.Row(0), kPrompt + "14");
-  EXPECT_EQ(Numbers(run.Row(3)).size(), 14U);
-  run.Send(" ");
-  EXPECT_EQ(run.WaitForExit(), 0);
+  ExpectRunWithLength(run, "14", 14);
 }
 
 TEST(Terminal, CyrillicTypedInUtf8IsEchoedAndRead) {
@@ -366,11 +364,7 @@ TEST(Terminal, StopAndContinueMidLine) {
   run.Signal(SIGCONT);
   ASSERT_TRUE(run.WaitUntil([&] { return (run.SettingsNow().c_lflag & ICANON) == 0; }));
   run.Send("1\r");
-  WaitForB(run);
-  EXPECT_EQ(run.Row(0), kPrompt + "11");  // the half-typed line survived
-  EXPECT_EQ(Numbers(run.Row(3)).size(), 11U);
-  run.Send(" ");
-  EXPECT_EQ(run.WaitForExit(), 0);
+  ExpectRunWithLength(run, "11", 11);  // the half-typed line survived
   ExpectRestored(run);
 }
 
@@ -420,11 +414,7 @@ TEST(Terminal, TypeAheadCounts) {
   // Enter into a line feed.
   PtyRun run;
   run.Send("7\r");
-  ASSERT_TRUE(run.WaitForText(kExplanation)) << run.Output();
-  EXPECT_EQ(run.Row(0), kPrompt + "7");
-  EXPECT_EQ(Numbers(run.Row(3)).size(), 7U);
-  run.Send(" ");
-  EXPECT_EQ(run.WaitForExit(), 0);
+  ExpectRunWithLength(run, "7", 7);
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 #include <langinfo.h>
 
 #include <cctype>
-#include <cstdlib>
 #include <clocale>
+#include <cstdlib>
 #include <string>
 
 #include "console/cp866.h"
