@@ -13,10 +13,16 @@ CMAKE_FLAGS := -DARRAY_EXERCISE_WERROR=$(WERROR)
 FUZZ_SECONDS ?= 60
 FUZZ_SMOKE_SECONDS ?= 5
 
+# The Windows build, and Wine to test it (its prefix lives in the build tree).
+WINDOWS_DIR := build-windows
+WINE ?= /usr/lib/wine/wine64
+WINE_ENV := WINEPREFIX=$(abspath $(WINDOWS_DIR))/wineprefix WINEDEBUG=-all
+
 # Runs of each program in `make bench`.
 RUNS ?= 30
 
-.PHONY: all run test install setup-run setup-test release fuzz analyse bench
+.PHONY: all run test install setup-run setup-test setup-windows release fuzz analyse bench \
+  windows test-windows
 
 all: release
 
@@ -43,13 +49,16 @@ test: setup-test
 	ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS)
 	WERROR=$(WERROR) scripts/fuzz $(FUZZ_SMOKE_SECONDS)
 	$(MAKE) --no-print-directory analyse
+	$(MAKE) --no-print-directory test-windows
 
 fuzz: setup-test
 	WERROR=$(WERROR) scripts/fuzz $(FUZZ_SECONDS)
 
-# Static analysis of src/ (needs build-test's compile commands).
+# Static analysis of src/ (needs build-test's compile commands). The Windows device is left
+# to the MinGW compiler's warnings: there are no Windows headers for clang-tidy here.
 analyse:
-	ls src/*/*.cpp | xargs -P $(JOBS) -n 1 clang-tidy -p $(TEST_DIR) --quiet
+	ls src/*/*.cpp | grep -v windows_console_device | \
+	  xargs -P $(JOBS) -n 1 clang-tidy -p $(TEST_DIR) --quiet
 	cppcheck --enable=warning,performance,portability,style --std=c++20 --inline-suppr \
 	  --error-exitcode=1 --quiet -I src src
 
@@ -60,6 +69,25 @@ bench: setup-run
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
 	$(RELEASE_DIR)/bench_driver $(abspath $(RELEASE_DIR))/array-exercise \
 	  $(abspath $(RELEASE_DIR))/bench_baseline $(RUNS) $(RELEASE_DIR)/bench.json
+
+setup-windows:
+	@scripts/setup windows
+
+# A static build-windows/array-exercise.exe, and its unit tests, with MinGW-w64.
+windows: setup-windows
+	cmake -S . -B $(WINDOWS_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+	  -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON $(CMAKE_FLAGS)
+	cmake --build $(WINDOWS_DIR) -j $(JOBS)
+
+# The Windows unit tests under Wine, then the .exe under Wine in a pseudo-terminal (the
+# harness is built with the Linux tests).
+test-windows: windows
+	@[ -d $(WINDOWS_DIR)/wineprefix ] || $(WINE_ENV) $(WINE) wineboot -i >/dev/null 2>&1 || true
+	$(WINE_ENV) $(WINE) $(WINDOWS_DIR)/tests/unit_tests.exe
+	cmake --build $(TEST_DIR) -j $(JOBS) --target wine_tests
+	$(WINE_ENV) WINE=$(WINE) ARRAY_EXERCISE_EXE=$(abspath $(WINDOWS_DIR))/array-exercise.exe \
+	  $(TEST_DIR)/tests/wine_tests
+	-@$(WINE_ENV) wineserver -k 2>/dev/null
 
 install: release
 	cmake --install $(RELEASE_DIR) --prefix $(PREFIX)

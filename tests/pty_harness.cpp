@@ -101,7 +101,12 @@ PtyRun::PtyRun(const Options& options) {
       close(file);
     }
     SetEnvironment(options.locale);
-    execl(options.program.c_str(), options.program.c_str(), static_cast<char*>(nullptr));
+    std::vector<char*> argv{const_cast<char*>(options.program.c_str())};
+    for (const std::string& argument : options.arguments) {
+      argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+    execv(options.program.c_str(), argv.data());
     _exit(127);
   }
   close(pid_pipe[1]);

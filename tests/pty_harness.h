@@ -21,6 +21,7 @@ struct Options {
   bool stdin_from_dev_null = false;
   std::string stdout_file;  // empty: standard output is the terminal
   std::string program = ARRAY_EXERCISE_PATH;
+  std::vector<std::string> arguments;  // after the program's name
 };
 
 class PtyRun {

@@ -62,6 +62,7 @@ TEST(Seed, FromTheTimeOfDay) {
   runtime::SetTimeOfDaySource(&runtime::LocalTimeOfDay);
 }
 
+#if !defined(_WIN32)  // the time zone comes from the system settings there
 TEST(Seed, LocalTimeHonoursTheTimeZone) {
   const char* old = std::getenv("TZ");
   const std::string saved = old != nullptr ? old : "";
@@ -82,6 +83,7 @@ TEST(Seed, LocalTimeHonoursTheTimeZone) {
   EXPECT_GE(east.hundredths, 0);
   EXPECT_LE(east.hundredths, 99);
 }
+#endif
 
 TEST(RoundHalfEven, HalvesGoToTheEvenNeighbour) {
   struct {

@@ -1,20 +1,25 @@
-// The program entry: the exercise on the user's terminal.
-#include <unistd.h>
-
+// The program entry: the exercise on the user's terminal, or on the Windows console.
 #include "console/screen_model.h"
-#include "console/terminal_device.h"
 #include "main/program.h"
 #include "runtime/runtime.h"
 
+#if defined(_WIN32)
+#include "console/windows_console_device.h"
+using PlatformDevice = console::WindowsConsoleDevice;
+constexpr char kNoConsole[] = "array-exercise: no console to run on (cannot open CONIN$)\n";
+#else
+#include "console/terminal_device.h"
+using PlatformDevice = console::TerminalDevice;
+constexpr char kNoConsole[] = "array-exercise: no terminal to run on (cannot open /dev/tty)\n";
+#endif
+
 int main() {
-  console::TerminalDevice terminal;
-  if (!terminal.Open()) {
-    constexpr char kNoTerminal[] = "array-exercise: no terminal to run on (cannot open /dev/tty)\n";
-    [[maybe_unused]] const ssize_t ignored =
-        write(STDERR_FILENO, kNoTerminal, sizeof kNoTerminal - 1);
+  PlatformDevice device;
+  if (!device.Open()) {
+    runtime::WriteStandardError(kNoConsole);
     return 1;
   }
-  console::ScreenModel screen(terminal.Size());
+  console::ScreenModel screen(device.Size());
   runtime::StandardOutputReport report;
-  return exercise::RunProgram(terminal, screen, report);
+  return exercise::RunProgram(device, screen, report);
 }

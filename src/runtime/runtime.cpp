@@ -1,6 +1,11 @@
 #include "runtime/runtime.h"
 
+#if defined(_WIN32)
+#include <io.h>
+#include <windows.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -20,11 +25,17 @@ constexpr std::uint32_t kMultiplier = 134775813;
 }  // namespace
 
 TimeOfDay LocalTimeOfDay() {
+#if defined(_WIN32)
+  SYSTEMTIME now{};
+  GetLocalTime(&now);
+  return {now.wHour, now.wMinute, now.wSecond, now.wMilliseconds / 10};
+#else
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
   tm local{};
   localtime_r(&now.tv_sec, &local);
   return {local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(now.tv_nsec / 10'000'000)};
+#endif
 }
 
 void SetTimeOfDaySource(TimeOfDaySource source) {
@@ -67,13 +78,30 @@ void CheckIo(std::uint16_t segment, unsigned line) {
   if (status != 0) throw RunError{status, Place{segment, static_cast<std::uint16_t>(line)}};
 }
 
-void StandardOutputReport::Write(std::span<const char> text) {
+namespace {
+
+// All of `text` to a file descriptor of the C library, or as much as it takes.
+void WriteAll(int fd, std::span<const char> text) {
   while (!text.empty()) {
-    const ssize_t written = write(STDOUT_FILENO, text.data(), text.size());
+#if defined(_WIN32)
+    const int written = _write(fd, text.data(), static_cast<unsigned>(text.size()));
+#else
+    const ssize_t written = write(fd, text.data(), text.size());
+#endif
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) return;  // nowhere to report to: the exit code still tells
     text = text.subspan(static_cast<std::size_t>(written));
   }
+}
+
+}  // namespace
+
+void StandardOutputReport::Write(std::span<const char> text) {
+  WriteAll(1, text);
+}
+
+void WriteStandardError(std::string_view line) {
+  WriteAll(2, {line.data(), line.size()});
 }
 
 Report FormatReport(const RunError& error) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "console/console.h"
 
@@ -68,6 +69,9 @@ class StandardOutputReport final : public ReportSink {
  public:
   void Write(std::span<const char> text) override;
 };
+
+// A line for standard error, outside the console (there may be none).
+void WriteStandardError(std::string_view line);
 
 // "Runtime error NNN at SSSS:OOOO." and 13, 10.
 struct Report {

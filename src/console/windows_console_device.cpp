@@ -1,0 +1,192 @@
+#include "console/windows_console_device.h"
+
+#include <windows.h>
+
+#include <atomic>
+
+#include "console/cp866.h"
+#include "console/windows_keys.h"
+
+namespace console {
+namespace {
+
+// Shared with the control handler's thread.
+std::atomic<bool> break_requested{false};
+HANDLE wake_event = nullptr;
+HANDLE input = INVALID_HANDLE_VALUE;
+HANDLE output = INVALID_HANDLE_VALUE;
+DWORD saved_input_mode = 0;
+DWORD saved_output_mode = 0;
+CONSOLE_CURSOR_INFO saved_cursor{};
+
+void RestoreConsole() {
+  SetConsoleMode(input, saved_input_mode);
+  SetConsoleMode(output, saved_output_mode);
+  SetConsoleCursorInfo(output, &saved_cursor);
+}
+
+BOOL WINAPI OnControl(DWORD event) {
+  return WindowsConsoleDevice::OnControlEvent(event) ? TRUE : FALSE;
+}
+
+HANDLE OpenConsole(const wchar_t* name) {
+  return CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                     nullptr, OPEN_EXISTING, 0, nullptr);
+}
+
+bool WindowOf(CONSOLE_SCREEN_BUFFER_INFO& info) {
+  return GetConsoleScreenBufferInfo(output, &info) != 0;
+}
+
+}  // namespace
+
+bool WindowsConsoleDevice::OnControlEvent(unsigned long event) {
+  switch (event) {
+    case CTRL_BREAK_EVENT:
+      break_requested = true;
+      if (wake_event != nullptr) SetEvent(wake_event);
+      return true;
+    case CTRL_C_EVENT:
+      return true;  // with processed input off Ctrl+C is a key; a generated one ends nothing
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+      if (input != INVALID_HANDLE_VALUE) RestoreConsole();
+      ExitProcess(kConsoleClosedExitCode);
+    default:
+      return false;
+  }
+}
+
+bool WindowsConsoleDevice::Open() {
+  input = OpenConsole(L"CONIN$");
+  output = OpenConsole(L"CONOUT$");
+  if (input == INVALID_HANDLE_VALUE || output == INVALID_HANDLE_VALUE ||
+      GetConsoleMode(input, &saved_input_mode) == 0 ||
+      GetConsoleMode(output, &saved_output_mode) == 0) {
+    if (input != INVALID_HANDLE_VALUE) CloseHandle(input);
+    if (output != INVALID_HANDLE_VALUE) CloseHandle(output);
+    input = output = INVALID_HANDLE_VALUE;
+    return false;
+  }
+  GetConsoleCursorInfo(output, &saved_cursor);
+  wake_event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  break_requested = false;
+  SetConsoleCtrlHandler(&OnControl, TRUE);
+  SetConsoleMode(input, ENABLE_WINDOW_INPUT);       // no processed, line or echo input
+  SetConsoleMode(output, ENABLE_PROCESSED_OUTPUT);  // 7, 8, 10, 13 act; no wrap at the end
+  open_ = true;
+  return true;
+}
+
+void WindowsConsoleDevice::Close() {
+  if (!open_) return;
+  open_ = false;
+  RestoreConsole();
+  SetConsoleCtrlHandler(&OnControl, FALSE);
+  CloseHandle(input);
+  CloseHandle(output);
+  CloseHandle(wake_event);
+  input = output = INVALID_HANDLE_VALUE;
+  wake_event = nullptr;
+}
+
+ScreenSize WindowsConsoleDevice::Size() {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!WindowOf(info)) return {};
+  return {info.srWindow.Right - info.srWindow.Left + 1,
+          info.srWindow.Bottom - info.srWindow.Top + 1};
+}
+
+std::optional<ScreenSize> WindowsConsoleDevice::TakeNewSize() {
+  if (!resized_) return std::nullopt;
+  resized_ = false;
+  return Size();
+}
+
+void WindowsConsoleDevice::Write(std::span<const std::uint8_t> bytes) {
+  std::size_t used = 0;
+  auto flush = [&] {
+    const wchar_t* data = output_.data();
+    while (used > 0) {
+      DWORD written = 0;
+      if (WriteConsoleW(output, data, static_cast<DWORD>(used), &written, nullptr) == 0 ||
+          written == 0) {
+        throw ProgramEnd{kConsoleClosedExitCode};
+      }
+      data += written;
+      used -= written;
+    }
+  };
+  for (std::uint8_t byte : bytes) {
+    if (used == output_.size()) flush();
+    const bool acts = byte == 7 || byte == 8 || byte == 10 || byte == 13;
+    output_[used++] = acts ? static_cast<wchar_t>(byte) : static_cast<wchar_t>(kCp866Glyphs[byte]);
+  }
+  flush();
+}
+
+void WindowsConsoleDevice::ClearScreen() {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!WindowOf(info)) return;
+  const SMALL_RECT w = info.srWindow;
+  const auto width = static_cast<DWORD>(w.Right - w.Left + 1);
+  for (SHORT row = w.Top; row <= w.Bottom; ++row) {
+    DWORD done = 0;
+    FillConsoleOutputCharacterW(output, L' ', width, COORD{w.Left, row}, &done);
+    FillConsoleOutputAttribute(output, info.wAttributes, width, COORD{w.Left, row}, &done);
+  }
+  SetConsoleCursorPosition(output, COORD{w.Left, w.Top});
+}
+
+void WindowsConsoleDevice::MoveCursor(int row, int column) {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!WindowOf(info)) return;
+  SetConsoleCursorPosition(output, COORD{static_cast<SHORT>(info.srWindow.Left + column),
+                                         static_cast<SHORT>(info.srWindow.Top + row)});
+}
+
+std::optional<Key> WindowsConsoleDevice::ReadKey() {
+  for (;;) {
+    if (repeats_left_ > 0) {
+      --repeats_left_;
+      return repeated_key_;
+    }
+    if (BreakMarked()) return std::nullopt;
+    HANDLE waits[2] = {input, wake_event};
+    const DWORD ready = WaitForMultipleObjects(2, waits, FALSE, INFINITE);
+    if (ready == WAIT_OBJECT_0 + 1) continue;
+    if (ready != WAIT_OBJECT_0) throw ProgramEnd{kConsoleClosedExitCode};
+    INPUT_RECORD record{};
+    DWORD got = 0;
+    if (ReadConsoleInputW(input, &record, 1, &got) == 0) {
+      throw ProgramEnd{kConsoleClosedExitCode};
+    }
+    if (got == 0) continue;
+    if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) {
+      resized_ = true;
+      return std::nullopt;
+    }
+    if (record.EventType != KEY_EVENT) continue;
+    const KEY_EVENT_RECORD& k = record.Event.KeyEvent;
+    const auto key =
+        TranslateKeyEvent({k.bKeyDown != 0, k.wVirtualKeyCode,
+                           static_cast<char16_t>(k.uChar.UnicodeChar), k.dwControlKeyState});
+    if (!key) continue;
+    repeated_key_ = *key;
+    repeats_left_ = k.wRepeatCount > 1 ? k.wRepeatCount - 1 : 0;
+    return key;
+  }
+}
+
+bool WindowsConsoleDevice::BreakMarked() {
+  if (break_requested) break_marked_ = true;
+  return break_marked_;
+}
+
+void WindowsConsoleDevice::DropWaitingKeys() {
+  FlushConsoleInputBuffer(input);
+  repeats_left_ = 0;
+}
+
+}  // namespace console

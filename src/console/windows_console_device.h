@@ -1,0 +1,60 @@
+// The console's device on the Windows console: the only code that touches the console API.
+//
+// Input is the console input buffer (CONIN$, never a redirected standard input), read as key
+// events with processed input, line input and echo off, so Ctrl+C is the byte 3. Output goes
+// to CONOUT$ through the console API (WriteConsoleW: the glyphs of code page 866 as UTF-16,
+// so the user's console code page is neither needed nor changed) with automatic wrap off: the
+// console core moves to the next line itself after the last column. The API, not virtual
+// terminal sequences, because it behaves the same on every console, old ones included, and
+// needs no mode the user might not have.
+//
+// Ctrl+Break marks the break. Closing the window, logoff and shutdown end at once with the
+// console restored. The modes and the cursor in force at start are put back on every end.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "console/device.h"
+#include "console/key.h"
+
+namespace console {
+
+inline constexpr int kConsoleClosedExitCode = 128 + 1;  // as a hang-up on POSIX
+
+class WindowsConsoleDevice final : public Device {
+ public:
+  WindowsConsoleDevice() = default;
+  ~WindowsConsoleDevice() override { Close(); }
+  WindowsConsoleDevice(const WindowsConsoleDevice&) = delete;
+  WindowsConsoleDevice& operator=(const WindowsConsoleDevice&) = delete;
+
+  // Opens the console and takes its modes; false when the process has no console.
+  bool Open();
+
+  ScreenSize Size() override;
+  std::optional<ScreenSize> TakeNewSize() override;
+  void Write(std::span<const std::uint8_t> bytes) override;
+  void ClearScreen() override;
+  void MoveCursor(int row, int column) override;
+  std::optional<Key> ReadKey() override;
+  bool BreakMarked() override;
+  void DropWaitingKeys() override;
+  void Close() override;
+
+  // What the console control handler does with an event (it runs on a thread of its own);
+  // true when the event was handled.
+  static bool OnControlEvent(unsigned long event);
+
+ private:
+  bool open_ = false;
+  bool break_marked_ = false;
+  bool resized_ = false;
+  Key repeated_key_;
+  int repeats_left_ = 0;
+  std::array<wchar_t, 4096> output_{};
+};
+
+}  // namespace console

@@ -1,0 +1,122 @@
+// The Windows build under Wine, in a pseudo-terminal read through libvterm: Wine's console
+// shows the Windows console on the terminal and turns the terminal's keys into key events.
+//
+// Needs ARRAY_EXERCISE_EXE (the .exe) and WINE (wine64) in the environment; the Makefile sets
+// them, and WINEPREFIX and WINEDEBUG.
+#include <gtest/gtest.h>
+#include <termios.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "pty_harness.h"
+
+namespace {
+
+using pty_test::Options;
+using pty_test::PtyRun;
+
+const std::string kPrompt = "Введите длину массива А:= ";
+const std::string kPromptShown = "Введите длину массива А:=";
+const std::string kHeadingA = "Вывод массива А";
+const std::string kHeadingB = "Вывод массива B";
+const std::string kExplanation =
+    "Массив В создан из элементов массива А входящих в интервал -1<= A(i) <=2";
+
+std::vector<int> Numbers(const std::string& row) {
+  std::vector<int> out;
+  std::istringstream in(row);
+  for (int n; in >> n;)
+    out.push_back(n);
+  return out;
+}
+
+class Wine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* exe = std::getenv("ARRAY_EXERCISE_EXE");
+    const char* wine = std::getenv("WINE");
+    if (exe == nullptr || wine == nullptr) GTEST_SKIP() << "no ARRAY_EXERCISE_EXE or WINE";
+    options_.program = wine;
+    options_.arguments = {exe};
+  }
+
+  // Starts the .exe and waits for its prompt.
+  std::unique_ptr<PtyRun> Start() {
+    auto run = std::make_unique<PtyRun>(options_);
+    EXPECT_TRUE(run->WaitForText(kPromptShown, std::chrono::seconds(30))) << run->Output();
+    // Wine's console takes the terminal raw a moment after the first output; keys typed
+    // before that would be the kernel's to cook.
+    EXPECT_TRUE(run->WaitUntil([&] { return (run->SettingsNow().c_lflag & ICANON) == 0; },
+                               std::chrono::seconds(30)));
+    return run;
+  }
+
+  Options options_;
+};
+
+TEST_F(Wine, TypicalRunRowByRow) {
+  auto run = Start();
+  run->Send("5\r");
+  ASSERT_TRUE(run->WaitForText(kExplanation)) << run->Output();
+  const std::vector<int> a = Numbers(run->Row(3));
+  ASSERT_EQ(a.size(), 5U);
+  std::vector<int> b;
+  for (int x : a) {
+    if (x >= -1 && x <= 2) b.push_back(x);
+  }
+  ASSERT_TRUE(run->WaitUntil([&] { return Numbers(run->Row(7)) == b; }));
+  EXPECT_EQ(run->Row(0), kPrompt + "5");
+  EXPECT_EQ(run->Row(1), "");
+  EXPECT_EQ(run->Row(2), kHeadingA);
+  EXPECT_EQ(run->Row(3).size(), 15U);
+  EXPECT_EQ(run->Row(4), "");
+  EXPECT_EQ(run->Row(5), kHeadingB);
+  EXPECT_EQ(run->Row(6), kExplanation);
+  EXPECT_EQ(run->Row(7).size(), 3 * b.size());
+  run->Send(" ");
+  EXPECT_EQ(run->WaitForExit(std::chrono::seconds(30)), 0);
+}
+
+TEST_F(Wine, AMalformedLengthStopsWithTheReport) {
+  auto run = Start();
+  run->Send("5x\r");
+  EXPECT_EQ(run->WaitForExit(std::chrono::seconds(30)), 106);
+  EXPECT_EQ(run->Row(0), kPrompt + "5x");
+  EXPECT_EQ(run->Row(1).rfind("Runtime error 106 at 0002:", 0), 0U) << run->Output();
+  EXPECT_EQ(run->Row(2), "");
+}
+
+TEST_F(Wine, ACursorKeyOrALoneEscEndsTheWait) {
+  for (const std::string key : {"\033[A", "\033", "\033OP"}) {
+    auto run = Start();
+    run->Send("2\r");
+    ASSERT_TRUE(run->WaitForText(kExplanation));
+    run->Send(key);
+    EXPECT_EQ(run->WaitForExit(std::chrono::seconds(30)), 0);
+  }
+}
+
+TEST_F(Wine, EditingAndIgnoredKeysInTheLine) {
+  auto run = Start();
+  // Backspace (127 and Ctrl+H), a cursor key and a function key (ignored), Esc erasing all,
+  // Ctrl+F restoring. Wine turns a typed Ctrl+C into a console signal, so it is left out.
+  run->Send(
+      "19\x7f"
+      "\033[D\033[15~"
+      "5\x08"
+      "3");
+  ASSERT_TRUE(run->WaitUntil([&] { return run->Row(0) == kPrompt + "13"; })) << run->Row(0);
+  run->Send("\033");
+  ASSERT_TRUE(run->WaitUntil([&] { return run->Row(0) == kPromptShown; })) << run->Row(0);
+  run->Send("\x06\r");
+  ASSERT_TRUE(run->WaitForText(kExplanation)) << run->Output();
+  EXPECT_EQ(run->Row(0), kPrompt + "13");
+  EXPECT_EQ(Numbers(run->Row(3)).size(), 13U);
+  run->Send(" ");
+  EXPECT_EQ(run->WaitForExit(std::chrono::seconds(30)), 0);
+}
+
+}  // namespace
