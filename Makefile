@@ -87,7 +87,7 @@ test-windows: windows
 	cmake --build $(TEST_DIR) -j $(JOBS) --target wine_tests
 	$(WINE_ENV) WINE=$(WINE) ARRAY_EXERCISE_EXE=$(abspath $(WINDOWS_DIR))/array-exercise.exe \
 	  $(TEST_DIR)/tests/wine_tests
-	-@$(WINE_ENV) wineserver -k 2>/dev/null
+	-@$(WINE_ENV) $(dir $(WINE))wineserver -k 2>/dev/null
 
 install: release
 	cmake --install $(RELEASE_DIR) --prefix $(PREFIX)
