@@ -299,7 +299,7 @@ bool SameSettings(const termios& a, const termios& b) {
          cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
 }
 
-DetachedResult RunWithoutTerminal() {
+DetachedResult RunWithoutTerminal(const std::vector<std::string>& argv) {
   int out_pipe[2];
   int err_pipe[2];
   if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) throw std::runtime_error("pipe failed");
@@ -312,7 +312,11 @@ DetachedResult RunWithoutTerminal() {
     dup2(err_pipe[1], STDERR_FILENO);
     for (int fd : {null, out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]})
       close(fd);
-    execl(ARRAY_EXERCISE_PATH, ARRAY_EXERCISE_PATH, static_cast<char*>(nullptr));
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+      args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
     _exit(127);
   }
   close(out_pipe[1]);

@@ -84,6 +84,6 @@ struct DetachedResult {
   std::string out;
   std::string err;
 };
-DetachedResult RunWithoutTerminal();
+DetachedResult RunWithoutTerminal(const std::vector<std::string>& argv = {ARRAY_EXERCISE_PATH});
 
 }  // namespace pty_test

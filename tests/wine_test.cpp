@@ -119,4 +119,12 @@ TEST_F(Wine, EditingAndIgnoredKeysInTheLine) {
   EXPECT_EQ(run->WaitForExit(std::chrono::seconds(30)), 0);
 }
 
+TEST_F(Wine, NoConsoleIsOneClearLine) {
+  const pty_test::DetachedResult result =
+      pty_test::RunWithoutTerminal({options_.program, options_.arguments[0]});
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_NE(result.err.find("no console"), std::string::npos) << result.err;
+}
+
 }  // namespace
