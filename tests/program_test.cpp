@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "exercise_texts.h"
 #include "test_support.h"
 
 namespace {
@@ -21,11 +22,7 @@ runtime::TimeOfDay TypicalClock() {
   return {2, 43, 52, 21};
 }
 
-const std::string kPrompt = "Введите длину массива А:= ";
-const std::string kHeadingA = "Вывод массива А";
-const std::string kHeadingB = "Вывод массива B";
-const std::string kExplanation =
-    "Массив В создан из элементов массива А входящих в интервал -1<= A(i) <=2";
+using namespace exercise_texts;
 
 struct ProgramRun {
   explicit ProgramRun(console::ScreenSize size = {}) : device(size), screen(size), report(screen) {

@@ -8,13 +8,14 @@
 #include <sstream>
 #include <string>
 
+#include "exercise_texts.h"
 #include "pty_harness.h"
 
 namespace {
 
 using pty_test::PtyRun;
 
-const std::string kPromptShown = "Введите длину массива А:=";
+using exercise_texts::kPromptShown;
 const std::string kExplanationEnd = "A(i) <=2";
 
 void ExpectRestored(const PtyRun& run) {

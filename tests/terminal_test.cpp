@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "exercise_texts.h"
 #include "pty_harness.h"
 
 namespace {
@@ -17,25 +18,11 @@ using pty_test::Options;
 using pty_test::PtyRun;
 using pty_test::SameSettings;
 
-const std::string kPrompt = "Введите длину массива А:= ";
-// As a screen row shows it before anything is typed: without its trailing blank.
-const std::string kPromptShown = "Введите длину массива А:=";
-const std::string kHeadingA = "Вывод массива А";
-const std::string kHeadingB = "Вывод массива B";
-const std::string kExplanation =
-    "Массив В создан из элементов массива А входящих в интервал -1<= A(i) <=2";
+using namespace exercise_texts;
 
 const std::string kBreakKey = "\x1c";  // Ctrl+\, the quit character of the settings
 const std::string kF1 = "\033OP";
 const std::string kUp = "\033[A";
-
-std::vector<int> Numbers(const std::string& row) {
-  std::vector<int> out;
-  std::istringstream in(row);
-  for (int n; in >> n;)
-    out.push_back(n);
-  return out;
-}
 
 // The numbers of rows first..last, read as one line of `columns` (fields may be cut by the
 // line end).

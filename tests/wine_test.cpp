@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "exercise_texts.h"
 #include "pty_harness.h"
 
 namespace {
@@ -18,20 +19,7 @@ namespace {
 using pty_test::Options;
 using pty_test::PtyRun;
 
-const std::string kPrompt = "Введите длину массива А:= ";
-const std::string kPromptShown = "Введите длину массива А:=";
-const std::string kHeadingA = "Вывод массива А";
-const std::string kHeadingB = "Вывод массива B";
-const std::string kExplanation =
-    "Массив В создан из элементов массива А входящих в интервал -1<= A(i) <=2";
-
-std::vector<int> Numbers(const std::string& row) {
-  std::vector<int> out;
-  std::istringstream in(row);
-  for (int n; in >> n;)
-    out.push_back(n);
-  return out;
-}
+using namespace exercise_texts;
 
 class Wine : public ::testing::Test {
  protected:
