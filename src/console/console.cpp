@@ -119,7 +119,7 @@ void Console::WriteLineEnd() {
   CheckBreak();
 }
 
-Key Console::NextKey() {
+Key Console::ReadKey() {
   for (;;) {
     FollowResize();
     const auto key = device_.ReadKey();
@@ -128,15 +128,11 @@ Key Console::NextKey() {
   }
 }
 
-Key Console::ReadKey() {
-  return NextKey();
-}
-
 void Console::ReadLine() {
   editor_.Begin();
   bool done = false;
   while (!done) {
-    done = editor_.Feed(NextKey(), echo_);
+    done = editor_.Feed(ReadKey(), echo_);
     if (echo_.size > 0) {
       Show(echo_.View());
       CheckBreak();

@@ -56,7 +56,6 @@ class Console {
   void Show(std::span<const std::uint8_t> bytes);
   void CheckBreak();
   void FollowResize();
-  Key NextKey();
   void ReadLine();
 
   Device& device_;

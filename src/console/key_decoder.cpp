@@ -94,12 +94,8 @@ void KeyDecoder::InSequence(std::uint8_t byte) {
   ++sequence_length_;
   switch (state_) {
     case State::kEscape:
-      if (byte == '[') {
-        state_ = State::kCsi;
-        csi_start_ = sequence_length_;
-      } else if (byte == 'O') {
-        state_ = State::kSs3;
-      } else if (byte == kEsc) {
+      if (StartCsiOrSs3(byte)) return;
+      if (byte == kEsc) {
         state_ = State::kEscapeEscape;
       } else if (byte >= 0x80 && charset_.utf8) {
         StartCharacter(byte, State::kAltCharacter);
@@ -108,14 +104,7 @@ void KeyDecoder::InSequence(std::uint8_t byte) {
       }
       return;
     case State::kEscapeEscape:
-      if (byte == '[') {
-        state_ = State::kCsi;
-        csi_start_ = sequence_length_;
-      } else if (byte == 'O') {
-        state_ = State::kSs3;
-      } else {
-        Abandon(byte);  // Alt+Esc, then a key of its own
-      }
+      if (!StartCsiOrSs3(byte)) Abandon(byte);  // Alt+Esc, then a key of its own
       return;
     case State::kLinux:
       if (byte >= 0x20 && byte <= 0x7E) {
@@ -150,6 +139,19 @@ void KeyDecoder::InSequence(std::uint8_t byte) {
     default:
       return;
   }
+}
+
+bool KeyDecoder::StartCsiOrSs3(std::uint8_t byte) {
+  if (byte == '[') {
+    state_ = State::kCsi;
+    csi_start_ = sequence_length_;
+    return true;
+  }
+  if (byte == 'O') {
+    state_ = State::kSs3;
+    return true;
+  }
+  return false;
 }
 
 void KeyDecoder::Timeout(std::chrono::milliseconds idle) {

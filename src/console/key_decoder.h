@@ -73,6 +73,8 @@ class KeyDecoder {
 
   void Ground(std::uint8_t byte);
   void InSequence(std::uint8_t byte);
+  // After ESC (or ESC ESC): "[" begins a CSI, "O" an SS3.
+  bool StartCsiOrSs3(std::uint8_t byte);
   void InCharacter(std::uint8_t byte);
   void StartCharacter(std::uint8_t lead, State state);
   void Emit(Key key);

@@ -161,7 +161,6 @@ TerminalCharset CharsetFor(std::string_view codeset) {
     if (IsLayoutByte(static_cast<std::uint8_t>(b)))
       charset.glyphs[b] = Single(static_cast<char>(b));
   }
-  if (charset.kind != TerminalCharset::Kind::kUtf8) charset.glyphs[0] = Single(' ');
   return charset;
 }
 
