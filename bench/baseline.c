@@ -1,13 +1,13 @@
 /* The yardstick for the benchmark: the least a C program must do for the same run on the
- * same terminal, under the same rule that nothing is held back (every screen operation is
- * written before the next one starts). Not the product: small and plain.
+ * same terminal, written in the same frames (everything since the last key read goes out in
+ * one write before the next read and at the end). Not the product: small and plain.
  *
- * It opens /dev/tty, takes raw mode, clears and prompts in one write, echoes each key in one
- * write, reads the length, draws the numbers from the local time of day, writes the same
- * headings and 3-character fields (one write each, as the program's console does), waits for
- * one key with a 25 ms gap for a lone Esc, and restores the terminal. UTF-8 terminals only;
- * no editing keys but Backspace, no break key, no signals. */
+ * It opens /dev/tty, takes raw mode, clears and prompts, echoes each key, reads the length,
+ * draws the numbers from the local time of day, writes the same headings and 3-character
+ * fields, waits for one key with a 25 ms gap for a lone Esc, and restores the terminal.
+ * UTF-8 terminals only; no editing keys but Backspace, no break key, no signals. */
 #include <fcntl.h>
+#include <math.h>
 #include <poll.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -18,14 +18,25 @@
 #include <unistd.h>
 
 static int tty;
+static char frame[8192];
+static size_t frame_used;
 
-static void put(const char* s, size_t n) {
+static void flush(void) {
+  const char* s = frame;
+  size_t n = frame_used;
+  frame_used = 0;
   while (n > 0) {
     ssize_t w = write(tty, s, n);
     if (w <= 0) return;
     s += w;
     n -= (size_t)w;
   }
+}
+
+static void put(const char* s, size_t n) {
+  if (frame_used + n > sizeof frame) flush();
+  memcpy(frame + frame_used, s, n);
+  frame_used += n;
 }
 
 static void puts_tty(const char* s) { put(s, strlen(s)); }
@@ -71,6 +82,7 @@ int main(void) {
   size_t length = 0;
   for (;;) {
     char c;
+    flush();
     if (read(tty, &c, 1) != 1) break;
     if (c == '\r') {
       put("\r\n", 2);
@@ -115,6 +127,7 @@ int main(void) {
 
   /* One key; an Esc is alone when nothing follows within 25 ms. */
   char key[64];
+  flush();
   if (read(tty, key, sizeof key) == 1 && key[0] == 27) {
     struct pollfd in = {tty, POLLIN, 0};
     if (poll(&in, 1, 25) > 0) read(tty, key, sizeof key);

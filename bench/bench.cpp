@@ -144,7 +144,6 @@ bool EndsWith(const std::string& s, const std::string& tail) {
 }
 
 struct Sample {
-  double b_fields = 0;  // B's length in this run: one write each
   double startup = 0;
   double echo = 0;
   double enter_to_b = 0;
@@ -170,7 +169,6 @@ Sample RunOnce(const std::vector<std::string>& argv) {
   sample.echo = echoes[echoes.size() / 2];
   const auto enter = s.Send("\r");
   sample.enter_to_b = Ms(s.WaitFor(BShown) - enter);
-  sample.b_fields = static_cast<double>(ExpectedBDigits(s.Output()));
   const auto esc = s.Send("\033");
   const auto [ended, rss] = s.WaitExit();
   sample.esc_to_exit = Ms(ended - esc);
@@ -204,15 +202,13 @@ std::string ReadFile(const std::string& path) {
 struct SyscallCounts {
   long writes = -1;
   long total = -1;
-  long b_fields = 0;
 };
 
 SyscallCounts CountSyscalls(const std::string& program) {
   if (!Have("strace")) return {};
   const std::string file = TempFile("strace");
   SyscallCounts counts;
-  counts.b_fields =
-      static_cast<long>(RunOnce({"strace", "-f", "-qq", "-c", "-o", file, "--", program}).b_fields);
+  RunOnce({"strace", "-f", "-qq", "-c", "-o", file, "--", program});
   std::istringstream in(ReadFile(file));
   for (std::string line; std::getline(in, line);) {
     std::istringstream fields(line);
@@ -360,10 +356,6 @@ int main(int argc, char** argv) {
        median(theirs, &Sample::esc_to_exit)},
       {"write calls per run", static_cast<double>(our_calls.writes),
        static_cast<double>(their_calls.writes)},
-      // B's length is drawn at random in each run, and each of its fields is one write.
-      {"write calls per run, B's fields left out",
-       static_cast<double>(our_calls.writes - our_calls.b_fields),
-       static_cast<double>(their_calls.writes - their_calls.b_fields)},
       {"syscalls per run", static_cast<double>(our_calls.total),
        static_cast<double>(their_calls.total)},
       {"peak RSS (KiB)", median(ours, &Sample::rss_kib), median(theirs, &Sample::rss_kib)},

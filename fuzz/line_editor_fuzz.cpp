@@ -24,9 +24,22 @@ void Check(bool ok) {
   if (!ok) std::abort();
 }
 
+// The checks themselves need no coverage feedback: the fuzzer is guided by the code under
+// test, and tracing every comparison of a 128-cell row per key costs most of the time.
+#define NO_COVERAGE __attribute__((no_sanitize("coverage")))
+
+// The row shows exactly the stored text, then blanks.
+NO_COVERAGE void CheckRowShows(const console::ScreenModel& screen,
+                               std::span<const std::uint8_t> line, std::size_t text) {
+  for (std::size_t c = 0; c < static_cast<std::size_t>(screen.Size().columns); ++c) {
+    const std::uint8_t shown = screen.Cell(0, static_cast<int>(c));
+    Check(c < text ? shown == line[c] : shown == ' ');
+  }
+}
+
 // The token rules, written again without looking at the reader: sign, then "$" and hex
 // digits (at most 8 once leading zeros are gone) or decimal digits within 32 bits.
-std::optional<std::int64_t> Reference(std::span<const std::uint8_t> token) {
+NO_COVERAGE std::optional<std::int64_t> Reference(std::span<const std::uint8_t> token) {
   if (token.empty() || token.size() > 32) return std::nullopt;
   std::size_t i = 0;
   bool negative = false;
@@ -103,10 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::span<const std::uint8_t> line = editor.Line();
     const std::size_t text = done ? line.size() - 2 : line.size();
     Check(text <= static_cast<std::size_t>(LineEditor::kMaxLength));
-    for (std::size_t c = 0; c < static_cast<std::size_t>(screen.Size().columns); ++c) {
-      const std::uint8_t shown = screen.Cell(0, static_cast<int>(c));
-      Check(c < text ? shown == line[c] : shown == ' ');
-    }
+    CheckRowShows(screen, line, text);
     if (done) {
       Check(line[text] == 13 && line[text + 1] == 10);
       Check(screen.CursorRow() == 1 && screen.CursorColumn() == 0);

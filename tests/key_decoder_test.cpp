@@ -92,6 +92,10 @@ struct SequenceCase {
   std::string bytes;
 };
 
+void PrintTo(const SequenceCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 class Sequences : public ::testing::TestWithParam<SequenceCase> {};
 
 // Whole, and split in two at every byte with a short pause between the reads.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -17,6 +18,30 @@ struct TokenCase {
   std::string token;
   std::optional<std::int32_t> value;
 };
+
+// What a test line shows of a case (gtest would dump its raw bytes).
+void PrintTo(const TokenCase& c, std::ostream* out) {
+  *out << '"' << c.token << '"';
+}
+
+// The token spelled with letters and digits only, for the test's name.
+std::string NameOf(const ::testing::TestParamInfo<TokenCase>& info) {
+  std::string name;
+  for (const char c : info.param.token) {
+    if (c == '+') {
+      name += "Plus";
+    } else if (c == '-') {
+      name += "Minus";
+    } else if (c == '$') {
+      name += "Hex";
+    } else if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+      name += c;
+    } else {
+      name += "Byte" + std::to_string(static_cast<unsigned char>(c));
+    }
+  }
+  return name;
+}
 
 class Tokens : public ::testing::TestWithParam<TokenCase> {};
 
@@ -43,7 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TokenCase{"\x80", std::nullopt},
                       // 32 bytes is the longest token; a longer one is not cut to a prefix.
                       TokenCase{std::string(31, '0') + "5", 5},
-                      TokenCase{std::string(32, '0') + "5", std::nullopt}));
+                      TokenCase{std::string(32, '0') + "5", std::nullopt}),
+    NameOf);
 
 TEST(ScanInteger, SkipsBlanksAndControlBytesThenTakesOneToken) {
   const std::string line = " \t 7 and more\r\n";

@@ -54,6 +54,43 @@ TEST(Program, TypicalRunRowByRow) {
   EXPECT_EQ(exercise::lengthA, 5);
 }
 
+// Code page 866 bytes for UTF-8 text, as a string to compare frames with.
+std::string Cp866(const std::string& utf8) {
+  const std::vector<std::uint8_t> bytes = testing_support::Cp866(utf8);
+  return {bytes.begin(), bytes.end()};
+}
+
+TEST(Program, OutputReachesTheScreenInOneFrameForEachWait) {
+  ProgramRun run;
+  run.device.Type("5\r");
+  run.device.Press(Key::Byte(' '));
+  EXPECT_EQ(run.Start(), 0);
+  const std::vector<std::string> expected = {
+      Cp866("<clear><clear>" + kPrompt),  // before the first key read
+      "5",                                // the echo of the key
+      // From Enter to the end of B, all at once.
+      Cp866("\r\n\r\n" + kHeadingA + "\r\n  3 -1  0  5  2\r\n\r\n" + kHeadingB + "\r\n" +
+            kExplanation + "\r\n -1  0  2"),
+  };
+  EXPECT_EQ(run.device.Frames(), expected);
+  EXPECT_EQ(run.device.ReadsWithOutputHeldBack(), 0);
+}
+
+TEST(Program, EveryEndShowsTheRestOfTheFrame) {
+  ProgramRun broken;  // the break: "^C" goes out with the close
+  broken.device.Type("1");
+  broken.device.Break();
+  EXPECT_EQ(broken.Start(), 255);
+  ASSERT_FALSE(broken.device.Frames().empty());
+  EXPECT_EQ(broken.device.Frames().back(), "^C\r\n");
+
+  ProgramRun stopped;  // the error stop: the echoed line end before the report
+  stopped.device.Type("5x\r");
+  EXPECT_EQ(stopped.Start(), 106);
+  ASSERT_FALSE(stopped.device.Frames().empty());
+  EXPECT_EQ(stopped.device.Frames().back(), "\r\n");
+}
+
 TEST(Program, AnyKeyEndsTheWait) {
   for (const Key key : {Key::Byte(3), Key::Byte(27), Key::Byte(13), Key::Extended()}) {
     ProgramRun run;

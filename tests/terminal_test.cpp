@@ -392,6 +392,53 @@ TEST(Terminal, WritesNoModeSwitchesAndNoControlBytesFromText) {
   }
 }
 
+// The write calls the program made to its terminal, from a strace log of `openat,write`.
+std::vector<std::string> TerminalWrites(const std::string& log_path) {
+  std::ifstream log(log_path);
+  std::vector<std::string> writes;
+  std::string prefix;  // "write(N," once /dev/tty is open as N
+  for (std::string line; std::getline(log, line);) {
+    if (line.find("\"/dev/tty\"") != std::string::npos) {
+      const std::size_t equals = line.rfind("= ");
+      if (equals != std::string::npos) prefix = "write(" + line.substr(equals + 2) + ",";
+    } else if (!prefix.empty() && line.rfind(prefix, 0) == 0) {
+      writes.push_back(line);
+    }
+  }
+  return writes;
+}
+
+TEST(Terminal, EachFrameIsOneWrite) {
+  if (access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "needs strace";
+  char log_path[] = "/tmp/array-exercise-writes-XXXXXX";
+  const int log_fd = mkstemp(log_path);
+  ASSERT_GE(log_fd, 0);
+  close(log_fd);
+  Options options;
+  options.program = "/usr/bin/env";
+  // LeakSanitizer stops the world with ptrace, which a traced program may not.
+  options.arguments = {"ASAN_OPTIONS=detect_leaks=0", "/usr/bin/strace", "-qq", "-s", "4096",
+                       "-e", "trace=openat,write", "-e", "signal=none", "-o", log_path,
+                       ARRAY_EXERCISE_PATH};
+  PtyRun run(options);
+  AnswerPrompt(run, "5");
+  ASSERT_TRUE(run.WaitForText(kPrompt + "5"));
+  run.Send("\r");
+  WaitForB(run);
+  run.Send(" ");
+  const int exit_code = run.WaitForExit();
+  const std::vector<std::string> writes = TerminalWrites(log_path);
+  std::remove(log_path);
+  if (exit_code != 0 && writes.empty()) GTEST_SKIP() << "strace cannot trace here";
+  EXPECT_EQ(exit_code, 0);
+  // The clear and the prompt; the echo of 5; everything from Enter to the end of B. The end
+  // has nothing left to write.
+  ASSERT_EQ(writes.size(), 3U) << run.Output();
+  EXPECT_NE(writes[0].find("\\33[2J"), std::string::npos) << writes[0];
+  EXPECT_NE(writes[1].find("\"5\""), std::string::npos) << writes[1];
+  EXPECT_NE(writes[2].find("-1<= A(i) <=2\\r\\n"), std::string::npos) << writes[2];
+}
+
 }  // namespace
 
 namespace {

@@ -81,9 +81,30 @@ std::optional<console::ScreenSize> ScriptedDevice::TakeNewSize() {
 
 void ScriptedDevice::Write(std::span<const std::uint8_t> bytes) {
   writes_.emplace_back(bytes.begin(), bytes.end());
+  frame_.append(bytes.begin(), bytes.end());
+}
+
+void ScriptedDevice::ClearScreen() {
+  ++clears_;
+  frame_ += "<clear>";
+}
+
+void ScriptedDevice::MoveCursor(int, int) {
+  ++cursor_moves_;
+  frame_ += "<move>";
+}
+
+void ScriptedDevice::Flush() {
+  if (!frame_.empty()) frames_.push_back(std::exchange(frame_, {}));
+}
+
+void ScriptedDevice::Close() {
+  Flush();
+  ++closes_;
 }
 
 std::optional<console::Key> ScriptedDevice::ReadKey() {
+  if (!frame_.empty()) ++reads_with_output_held_back_;
   if (script_.empty()) throw console::ProgramEnd{kScriptExhausted};
   const ScriptStep step = script_.front();
   script_.pop_front();

@@ -77,13 +77,14 @@ TEST_F(Wine, AMalformedLengthStopsWithTheReport) {
   EXPECT_EQ(run->Row(2), "");
 }
 
-TEST_F(Wine, ACursorKeyOrALoneEscEndsTheWait) {
-  for (const std::string key : {"\033[A", "\033", "\033OP"}) {
+// Ctrl+C among them: Wine signals it as a console event, which is the key all the same.
+TEST_F(Wine, ACursorKeyALoneEscOrCtrlCEndsTheWait) {
+  for (const std::string key : {"\033[A", "\033", "\033OP", "\x03"}) {
     auto run = Start();
     run->Send("2\r");
     ASSERT_TRUE(run->WaitForText(kExplanation));
     run->Send(key);
-    EXPECT_EQ(run->WaitForExit(std::chrono::seconds(30)), 0);
+    EXPECT_EQ(run->WaitForExit(std::chrono::seconds(30)), 0) << "key " << testing::PrintToString(key);
   }
 }
 

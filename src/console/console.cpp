@@ -32,7 +32,7 @@ Console& CurrentConsole() {
 void Console::Close() {
   if (closed_) return;
   closed_ = true;
-  device_.Close();
+  device_.Close();  // the device shows the rest of the frame first
 }
 
 int Console::TakeStatus() {
@@ -53,8 +53,7 @@ void Console::CheckBreak() {
   throw ProgramEnd{kBreakExitCode};
 }
 
-// Lays the bytes out through the model and hands them to the device, one write per call
-// (a write longer than the buffer goes out in buffer-sized pieces).
+// Lays the bytes out through the model and hands them to the device's frame.
 void Console::Show(std::span<const std::uint8_t> bytes) {
   FollowResize();
   std::size_t used = 0;
@@ -122,6 +121,7 @@ void Console::WriteLineEnd() {
 Key Console::ReadKey() {
   for (;;) {
     FollowResize();
+    device_.Flush();  // the screen is complete whenever a person can act
     const auto key = device_.ReadKey();
     CheckBreak();
     if (key) return *key;

@@ -15,15 +15,12 @@ ScreenSize Clamped(ScreenSize size) {
 
 }  // namespace
 
-ScreenModel::ScreenModel(ScreenSize size)
-    // Default-initialised on purpose: only the cells in use are ever touched.
-    : cells_(new std::uint8_t[static_cast<std::size_t>(kMaxColumns) * kMaxRows]),
-      size_(Clamped(size)) {
+ScreenModel::ScreenModel(ScreenSize size) noexcept : size_(Clamped(size)) {
   Clear();
 }
 
 void ScreenModel::Clear() {
-  std::memset(cells_.get(), kBlank, Index(size_.rows, 0));
+  std::memset(cells_.data(), kBlank, Index(size_.rows, 0));
   row_ = 0;
   column_ = 0;
 }
@@ -37,7 +34,7 @@ void ScreenModel::Resize(ScreenSize size) {
   const auto old_columns = static_cast<std::size_t>(size_.columns);
   const auto new_columns = static_cast<std::size_t>(next.columns);
   const int kept_rows = std::min(size_.rows, next.rows);
-  std::uint8_t* cells = cells_.get();
+  std::uint8_t* cells = cells_.data();
   if (new_columns < old_columns) {
     for (int r = 0; r < kept_rows; ++r) {
       const auto ur = static_cast<std::size_t>(r);
@@ -96,8 +93,8 @@ void ScreenModel::ScrollUp(int lines) {
   lines = std::min(lines, size_.rows);
   const std::size_t shift = Index(lines, 0);
   const std::size_t total = Index(size_.rows, 0);
-  std::memmove(cells_.get(), cells_.get() + shift, total - shift);
-  std::memset(cells_.get() + total - shift, kBlank, shift);
+  std::memmove(cells_.data(), cells_.data() + shift, total - shift);
+  std::memset(cells_.data() + total - shift, kBlank, shift);
 }
 
 }  // namespace console

@@ -5,12 +5,14 @@
 // the same column, 8 one column left but not past column 1 (nothing is erased), 7 is a beep.
 // Going down from the last line scrolls the screen up by one blank line.
 //
-// The model decides where the cursor is; a device draws what the model did. Cell storage for
-// the largest screen is taken once, at construction, so that resizing never allocates.
+// The model decides where the cursor is; a device draws what the model did. The cells of the
+// largest screen live in the model itself (half a megabyte: the program keeps its one model
+// in static storage), so that nothing is ever allocated and a resize only moves rows.
 #pragma once
 
 #include <cstdint>
-#include <memory>
+#include <array>
+#include <cstddef>
 
 namespace console {
 
@@ -33,7 +35,7 @@ class ScreenModel {
   static constexpr int kMaxColumns = 1000;
   static constexpr int kMaxRows = 500;
 
-  explicit ScreenModel(ScreenSize size = {});
+  explicit ScreenModel(ScreenSize size = {}) noexcept;
 
   // Takes a new size (clamped to 1..kMax), keeps the text that still fits and the cursor
   // inside: when rows go, lines scroll off the top as far as needed to keep the cursor line.
@@ -55,7 +57,8 @@ class ScreenModel {
   void LineFeed();
   void ScrollUp(int lines);
 
-  std::unique_ptr<std::uint8_t[]> cells_;
+  // Left uninitialised on purpose: only the cells in use are ever touched.
+  std::array<std::uint8_t, static_cast<std::size_t>(kMaxColumns) * kMaxRows> cells_;
   ScreenSize size_;
   int row_ = 0;
   int column_ = 0;

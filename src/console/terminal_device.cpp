@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <utility>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define ARRAY_EXERCISE_SANITIZED 1
@@ -30,9 +31,11 @@ volatile std::sig_atomic_t resize_signal = 0;
 volatile std::sig_atomic_t any_signal = 0;  // set after the others: there is news
 int wake_pipe[2] = {-1, -1};
 
-// For the emergency restore of a crash.
+// For the emergency restore of a crash: the frame not yet written, and the settings.
 int emergency_fd = -1;
 termios emergency_settings{};
+const char* emergency_frame = nullptr;
+const std::size_t* emergency_frame_used = nullptr;
 
 constexpr int kFlagSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT, SIGWINCH};
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
@@ -73,7 +76,13 @@ void OnSignal(int signal) {
 // A crash: give the terminal back, then die of the same signal (SA_RESETHAND restored the
 // default action).
 void OnFatalSignal(int signal) {
-  if (emergency_fd >= 0) tcsetattr(emergency_fd, TCSANOW, &emergency_settings);
+  if (emergency_fd >= 0) {
+    if (emergency_frame != nullptr && *emergency_frame_used > 0) {
+      [[maybe_unused]] const ssize_t ignored =
+          write(emergency_fd, emergency_frame, *emergency_frame_used);
+    }
+    tcsetattr(emergency_fd, TCSANOW, &emergency_settings);
+  }
   static_cast<void>(raise(signal));
 }
 #endif
@@ -134,6 +143,8 @@ bool TerminalDevice::Open() {
     *flag = 0;
   }
   emergency_settings = saved_;
+  emergency_frame = output_.data();
+  emergency_frame_used = &output_used_;
   emergency_fd = fd_;
   InstallHandlers();
   EnterRaw();
@@ -160,6 +171,16 @@ void TerminalDevice::EnterRaw() {
 
 void TerminalDevice::Close() {
   if (fd_ < 0) return;
+  // The rest of the frame, as far as the terminal takes it: Close never throws.
+  for (std::size_t done = 0; done < output_used_;) {
+    const ssize_t written = write(fd_, output_.data() + done, output_used_ - done);
+    if (written > 0) {
+      done += static_cast<std::size_t>(written);
+    } else if (written == 0 || errno != EINTR) {
+      break;
+    }
+  }
+  output_used_ = 0;
   tcsetattr(fd_, TCSADRAIN, &saved_);
   emergency_fd = -1;
   RestoreHandlers();
@@ -172,6 +193,7 @@ void TerminalDevice::Close() {
 }
 
 void TerminalDevice::Suspend() {
+  Flush();
   tcsetattr(fd_, TCSADRAIN, &saved_);
   struct sigaction ours {};
   SetAction(SIGTSTP, SIG_DFL, 0, &ours);
@@ -236,28 +258,34 @@ void TerminalDevice::WriteAll(const char* data, std::size_t size) {
   }
 }
 
+void TerminalDevice::Append(const char* data, std::size_t size) {
+  if (output_used_ + size > output_.size()) Flush();
+  std::copy_n(data, size, output_.data() + output_used_);
+  output_used_ += size;
+}
+
+void TerminalDevice::Flush() {
+  // Taken out of the frame before it is written: a hang-up or a signal that ends the program
+  // while it is written never has it written twice.
+  const std::size_t size = std::exchange(output_used_, 0);
+  WriteAll(output_.data(), size);
+}
+
 void TerminalDevice::Write(std::span<const std::uint8_t> bytes) {
-  std::size_t used = 0;
   for (std::uint8_t byte : bytes) {
     const GlyphBytes& glyph = charset_.glyphs[byte];
-    if (used + glyph.size > output_.size()) {
-      WriteAll(output_.data(), used);
-      used = 0;
-    }
-    std::copy_n(glyph.bytes.data(), glyph.size, output_.data() + used);
-    used += glyph.size;
+    Append(glyph.bytes.data(), glyph.size);
   }
-  WriteAll(output_.data(), used);
 }
 
 void TerminalDevice::ClearScreen() {
-  WriteAll(kClear, sizeof kClear - 1);
+  Append(kClear, sizeof kClear - 1);
 }
 
 void TerminalDevice::MoveCursor(int row, int column) {
   char move[32];
   const int size = std::snprintf(move, sizeof move, "\033[%d;%dH", row + 1, column + 1);
-  WriteAll(move, static_cast<std::size_t>(size));
+  Append(move, static_cast<std::size_t>(size));
 }
 
 Key TerminalDevice::Deliver(Key key) {
@@ -276,6 +304,7 @@ std::optional<Key> TerminalDevice::ReadKey() {
       continue;
     }
     if (HandleSignals()) return std::nullopt;
+    Flush();  // time passes from here: the screen must be complete
 
     int timeout_ms = -1;
     const auto gap = decoder_.Gap();

@@ -7,6 +7,10 @@
 // back on every end; a crash restores them from its signal handler. No mode that changes
 // what keys send is switched on and nothing is queried.
 //
+// Output is collected into one frame and written in one write(2): before every wait for a
+// key, before a stop, at the end, and when the frame is full. A crash writes out the
+// pending frame before it restores the settings.
+//
 // Bytes it writes, besides the text in the terminal's character set and the bytes 7, 8, 10
 // and 13 themselves:
 //   ESC [ 0 m  ESC [ H  ESC [ 2 J    clear: default colours, home, erase the screen
@@ -51,6 +55,7 @@ class TerminalDevice final : public Device {
   void Write(std::span<const std::uint8_t> bytes) override;
   void ClearScreen() override;
   void MoveCursor(int row, int column) override;
+  void Flush() override;
   std::optional<Key> ReadKey() override;
   bool BreakMarked() override;
   void DropWaitingKeys() override;
@@ -63,6 +68,7 @@ class TerminalDevice final : public Device {
   void Suspend();
   // Acts on the signals that came; true when a break or a new size is news for the caller.
   bool HandleSignals();
+  void Append(const char* data, std::size_t size);
   void WriteAll(const char* data, std::size_t size);
   Key Deliver(Key key);
 
@@ -78,7 +84,9 @@ class TerminalDevice final : public Device {
   std::size_t input_size_ = 0;
   std::size_t typed_ahead_ = 0;  // bytes typed before raw mode, not read yet
   Clock::time_point last_input_{};
-  std::array<char, 4 * 1024 + 64> output_{};
+  // The frame: a whole screen of three-byte glyphs fits, with room for the cursor moves.
+  std::array<char, std::size_t{16} * 1024> output_{};
+  std::size_t output_used_ = 0;
 };
 
 }  // namespace console

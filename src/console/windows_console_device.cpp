@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <utility>
 
 #include "console/cp866.h"
 #include "console/windows_keys.h"
@@ -12,6 +13,7 @@ namespace {
 
 // Shared with the control handler's thread.
 std::atomic<bool> break_requested{false};
+std::atomic<int> ctrl_c_keys{0};  // signalled Ctrl+C presses, not read yet
 HANDLE wake_event = nullptr;
 HANDLE input = INVALID_HANDLE_VALUE;
 HANDLE output = INVALID_HANDLE_VALUE;
@@ -47,7 +49,10 @@ bool WindowsConsoleDevice::OnControlEvent(unsigned long event) {
       if (wake_event != nullptr) SetEvent(wake_event);
       return true;
     case CTRL_C_EVENT:
-      return true;  // with processed input off Ctrl+C is a key; a generated one ends nothing
+      // Ctrl+C is a key: a console that signals it anyway hands it to the reader.
+      ++ctrl_c_keys;
+      if (wake_event != nullptr) SetEvent(wake_event);
+      return true;
     case CTRL_CLOSE_EVENT:
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT:
@@ -72,6 +77,7 @@ bool WindowsConsoleDevice::Open() {
   GetConsoleCursorInfo(output, &saved_cursor);
   wake_event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   break_requested = false;
+  ctrl_c_keys = 0;
   SetConsoleCtrlHandler(&OnControl, TRUE);
   SetConsoleMode(input, ENABLE_WINDOW_INPUT);       // no processed, line or echo input
   SetConsoleMode(output, ENABLE_PROCESSED_OUTPUT);  // 7, 8, 10, 13 act; no wrap at the end
@@ -82,6 +88,7 @@ bool WindowsConsoleDevice::Open() {
 void WindowsConsoleDevice::Close() {
   if (!open_) return;
   open_ = false;
+  WriteOut(false);
   RestoreConsole();
   SetConsoleCtrlHandler(&OnControl, FALSE);
   CloseHandle(input);
@@ -104,29 +111,36 @@ std::optional<ScreenSize> WindowsConsoleDevice::TakeNewSize() {
   return Size();
 }
 
-void WindowsConsoleDevice::Write(std::span<const std::uint8_t> bytes) {
-  std::size_t used = 0;
-  auto flush = [&] {
-    const wchar_t* data = output_.data();
-    while (used > 0) {
-      DWORD written = 0;
-      if (WriteConsoleW(output, data, static_cast<DWORD>(used), &written, nullptr) == 0 ||
-          written == 0) {
-        throw ProgramEnd{kConsoleClosedExitCode};
-      }
-      data += written;
-      used -= written;
+void WindowsConsoleDevice::WriteOut(bool may_throw) {
+  const wchar_t* data = output_.data();
+  std::size_t left = std::exchange(output_used_, 0);
+  while (left > 0) {
+    DWORD written = 0;
+    if (WriteConsoleW(output, data, static_cast<DWORD>(left), &written, nullptr) == 0 ||
+        written == 0) {
+      if (may_throw) throw ProgramEnd{kConsoleClosedExitCode};
+      return;
     }
-  };
-  for (std::uint8_t byte : bytes) {
-    if (used == output_.size()) flush();
-    const bool acts = byte == 7 || byte == 8 || byte == 10 || byte == 13;
-    output_[used++] = acts ? static_cast<wchar_t>(byte) : static_cast<wchar_t>(kCp866Glyphs[byte]);
+    data += written;
+    left -= written;
   }
-  flush();
+}
+
+void WindowsConsoleDevice::Flush() {
+  WriteOut(true);
+}
+
+void WindowsConsoleDevice::Write(std::span<const std::uint8_t> bytes) {
+  for (std::uint8_t byte : bytes) {
+    if (output_used_ == output_.size()) Flush();
+    const bool acts = byte == 7 || byte == 8 || byte == 10 || byte == 13;
+    output_[output_used_++] =
+        acts ? static_cast<wchar_t>(byte) : static_cast<wchar_t>(kCp866Glyphs[byte]);
+  }
 }
 
 void WindowsConsoleDevice::ClearScreen() {
+  Flush();
   CONSOLE_SCREEN_BUFFER_INFO info{};
   if (!WindowOf(info)) return;
   const SMALL_RECT w = info.srWindow;
@@ -140,6 +154,7 @@ void WindowsConsoleDevice::ClearScreen() {
 }
 
 void WindowsConsoleDevice::MoveCursor(int row, int column) {
+  Flush();
   CONSOLE_SCREEN_BUFFER_INFO info{};
   if (!WindowOf(info)) return;
   SetConsoleCursorPosition(output, COORD{static_cast<SHORT>(info.srWindow.Left + column),
@@ -153,6 +168,11 @@ std::optional<Key> WindowsConsoleDevice::ReadKey() {
       return repeated_key_;
     }
     if (BreakMarked()) return std::nullopt;
+    if (ctrl_c_keys > 0) {
+      --ctrl_c_keys;
+      return Key::Byte(3);
+    }
+    Flush();
     HANDLE waits[2] = {input, wake_event};
     const DWORD ready = WaitForMultipleObjects(2, waits, FALSE, INFINITE);
     if (ready == WAIT_OBJECT_0 + 1) continue;
@@ -187,6 +207,7 @@ bool WindowsConsoleDevice::BreakMarked() {
 void WindowsConsoleDevice::DropWaitingKeys() {
   FlushConsoleInputBuffer(input);
   repeats_left_ = 0;
+  ctrl_c_keys = 0;
 }
 
 }  // namespace console

@@ -8,7 +8,11 @@
 // terminal sequences, because it behaves the same on every console, old ones included, and
 // needs no mode the user might not have.
 //
-// Ctrl+Break marks the break. Closing the window, logoff and shutdown end at once with the
+// Text is collected into a frame and written with one WriteConsoleW at Flush (before every
+// wait for a key and at the end); a clear or a cursor move writes out the text before it.
+//
+// Ctrl+Break marks the break. A Ctrl+C that the console still signals (some consoles do
+// even with processed input off) is Ctrl+C the key, byte 3. Closing the window, logoff and shutdown end at once with the
 // console restored. The modes and the cursor in force at start are put back on every end.
 #pragma once
 
@@ -39,6 +43,7 @@ class WindowsConsoleDevice final : public Device {
   void Write(std::span<const std::uint8_t> bytes) override;
   void ClearScreen() override;
   void MoveCursor(int row, int column) override;
+  void Flush() override;
   std::optional<Key> ReadKey() override;
   bool BreakMarked() override;
   void DropWaitingKeys() override;
@@ -54,7 +59,10 @@ class WindowsConsoleDevice final : public Device {
   bool resized_ = false;
   Key repeated_key_;
   int repeats_left_ = 0;
-  std::array<wchar_t, 4096> output_{};
+  void WriteOut(bool may_throw);
+
+  std::array<wchar_t, std::size_t{16} * 1024> output_{};
+  std::size_t output_used_ = 0;
 };
 
 }  // namespace console

@@ -13,13 +13,20 @@ using PlatformDevice = console::TerminalDevice;
 constexpr char kNoConsole[] = "array-exercise: no terminal to run on (cannot open /dev/tty)\n";
 #endif
 
+namespace {
+
+// Static storage: the model holds the cells of the largest screen.
+console::ScreenModel screen;
+
+}  // namespace
+
 int main() {
   PlatformDevice device;
   if (!device.Open()) {
     runtime::WriteStandardError(kNoConsole);
     return 1;
   }
-  console::ScreenModel screen(device.Size());
+  screen.Resize(device.Size());
   runtime::StandardOutputReport report;
   return exercise::RunProgram(device, screen, report);
 }
