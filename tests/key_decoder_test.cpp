@@ -174,7 +174,9 @@ TEST(KeyDecoder, AnOverlongSequenceIsOneKeyAndIsSwallowedWhole) {
 
 TEST(KeyDecoder, ResetForgetsHeldBytes) {
   KeyDecoder decoder;
-  Push(decoder, "ab\033[1");
+  // A key decoded but not taken yet, and a sequence begun.
+  for (const char c : std::string("a\033[1"))
+    decoder.Add(static_cast<std::uint8_t>(c));
   decoder.Reset();
   EXPECT_TRUE(PopAll(decoder).empty());
   EXPECT_EQ(Push(decoder, "A"), std::vector<Key>{Key::Byte('A')});

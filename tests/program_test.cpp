@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -138,7 +140,7 @@ TEST(Program, TheTwentySeventhFieldIsCutByTheLineEnd) {
 }
 
 TEST(Program, ALengthAboveTheCapacityIsCutTo100) {
-  for (const std::string typed : {"150", "65636"}) {  // 65636 keeps the low bits 100
+  for (const std::string typed : {"101", "150", "65636"}) {  // 65636 keeps the low bits 100
     ProgramRun run({300, 25});
     run.device.Type(typed + "\r ");
     EXPECT_EQ(run.Start(), 0);
@@ -166,6 +168,25 @@ TEST(Program, BHoldsTheElementsOfAWithinTheInterval) {
   EXPECT_EQ(Rows(run.screen)[8], expected);
 }
 
+// The place of the check that follows the read of the length: the module of array entry,
+// and the line right under the read in its source, where that check stands.
+std::string PlaceOfTheLengthCheck() {
+  std::ifstream source(ARRAY_IO_SOURCE);
+  int number = 0;
+  bool after_read = false;
+  for (std::string line; std::getline(source, line);) {
+    ++number;
+    if (after_read) {
+      if (line.find("CheckIo(") == std::string::npos) break;
+      char place[16];
+      std::snprintf(place, sizeof place, "0002:%04X", static_cast<unsigned>(number));
+      return place;
+    }
+    after_read = line.find("ReadInteger()") != std::string::npos;
+  }
+  return "no check right under the read";
+}
+
 TEST(Program, AMalformedLengthStopsWithTheReportUnderTheInput) {
   ProgramRun run;
   run.device.Type("5x\r ");
@@ -173,8 +194,7 @@ TEST(Program, AMalformedLengthStopsWithTheReportUnderTheInput) {
   const std::vector<std::string> rows = Rows(run.screen);
   ASSERT_EQ(rows.size(), 2U);
   EXPECT_EQ(rows[0], kPrompt + "5x");
-  EXPECT_EQ(rows[1].rfind("Runtime error 106 at 0002:", 0), 0U) << rows[1];
-  EXPECT_EQ(rows[1].size(), 31U);
+  EXPECT_EQ(run.report.Text(), "Runtime error 106 at " + PlaceOfTheLengthCheck() + ".\r\n");
   EXPECT_EQ(run.device.Closes(), 1);
   EXPECT_EQ(run.device.KeysLeft(), 1U);  // the key for the wait was never read
 }
@@ -203,11 +223,14 @@ TEST(Program, EachRunStartsFromZero) {
   ProgramRun first;
   first.device.Type("3\r ");
   first.Start();
+  ASSERT_EQ(exercise::lengthA, 3);
+  // The second run ends at its prompt: nothing of it sets A or its length.
   ProgramRun second;
-  second.device.Type("0\r ");
-  second.Start();
+  second.device.Break();
+  EXPECT_EQ(second.Start(), 255);
   EXPECT_EQ(exercise::lengthA, 0);
-  EXPECT_EQ(exercise::arrayA[1], 0);
+  for (std::int16_t i = 1; i <= 3; ++i)
+    EXPECT_EQ(exercise::arrayA[i], 0) << "position " << i;
 }
 
 }  // namespace

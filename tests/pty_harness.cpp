@@ -12,6 +12,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 namespace pty_test {
@@ -60,7 +62,18 @@ PtyRun::PtyRun(const Options& options) {
   if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) {
     throw std::runtime_error("openpty failed");
   }
+  if (options.quit_char >= 0) {
+    termios settings{};
+    tcgetattr(slave_, &settings);
+    settings.c_cc[VQUIT] = static_cast<cc_t>(options.quit_char);
+    tcsetattr(slave_, TCSANOW, &settings);
+  }
   tcgetattr(slave_, &before_);
+  if (!options.type_ahead.empty() &&
+      write(master_, options.type_ahead.data(), options.type_ahead.size()) !=
+          static_cast<ssize_t>(options.type_ahead.size())) {
+    throw std::runtime_error("type-ahead not written");
+  }
   int pid_pipe[2];
   if (pipe(pid_pipe) != 0) throw std::runtime_error("pipe failed");
   pid_ = fork();
@@ -269,6 +282,38 @@ termios PtyRun::SettingsNow() const {
   termios now{};
   tcgetattr(slave_, &now);
   return now;
+}
+
+void PtyRun::SetSettings(const termios& settings) {
+  tcsetattr(slave_, TCSANOW, &settings);
+}
+
+namespace {
+
+// The fields of /proc/<pid>/stat after the command's name: field 3 is the state.
+std::vector<std::string> StatFields(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  std::vector<std::string> fields;
+  const std::size_t close = text.rfind(')');
+  if (close == std::string::npos) return fields;
+  std::istringstream in(text.substr(close + 2));
+  for (std::string field; in >> field;)
+    fields.push_back(field);
+  return fields;
+}
+
+}  // namespace
+
+char PtyRun::ProcessState() const {
+  const std::vector<std::string> fields = StatFields(program_pid_);
+  return fields.empty() ? '?' : fields[0][0];
+}
+
+long PtyRun::CpuTicks() const {
+  const std::vector<std::string> fields = StatFields(program_pid_);
+  // Fields 14 and 15 of the table: user and system time.
+  return fields.size() < 13 ? -1 : std::stol(fields[11]) + std::stol(fields[12]);
 }
 
 int PtyRun::UnreadInput() const {

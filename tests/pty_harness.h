@@ -22,6 +22,10 @@ struct Options {
   std::string stdout_file;  // empty: standard output is the terminal
   std::string program = ARRAY_EXERCISE_PATH;
   std::vector<std::string> arguments;  // after the program's name
+  // Typed before the program starts: the terminal's settings of that time (cooked, with
+  // ICRNL) have already handled these bytes when the program takes the terminal.
+  std::string type_ahead;
+  int quit_char = -1;  // the terminal's quit character (as `stty quit`), -1: the default
 };
 
 class PtyRun {
@@ -54,12 +58,18 @@ class PtyRun {
   // The terminal's settings when the run began, and now.
   const termios& SettingsBefore() const { return before_; }
   termios SettingsNow() const;
+  // What another program sharing the terminal could do meanwhile.
+  void SetSettings(const termios& settings);
   // Bytes typed but not read by anybody.
   int UnreadInput() const;
   const std::string& Output() const { return output_; }
   pid_t Pid() const { return program_pid_; }
   // Closes the terminal's master side under the program.
   void Hangup();
+  // The program's state letter from the process table ('T' while stopped).
+  char ProcessState() const;
+  // The CPU ticks the program has used.
+  long CpuTicks() const;
 
  private:
   void Pump(std::chrono::milliseconds wait);

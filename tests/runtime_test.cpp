@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -26,10 +27,17 @@ TEST(Generator, StepsFromStateZero) {
   }
 }
 
+// Steps back from a wanted state through the inverse of the multiplier.
+constexpr std::uint32_t kInverse = 3645876429U;
+static_assert(134775813U * kInverse == 1U);
+
+// The fraction the generator gives when its step lands on `state`.
+long double FractionAt(std::uint32_t state) {
+  runtime::randomSeed = (state - 1U) * kInverse;
+  return runtime::RandomFraction();
+}
+
 TEST(Generator, FractionSpansZeroToOne) {
-  // Steps back from a wanted state through the inverse of the multiplier.
-  constexpr std::uint32_t kInverse = 3645876429U;
-  static_assert(134775813U * kInverse == 1U);
   const struct {
     std::uint32_t state;
     long double fraction;
@@ -40,18 +48,31 @@ TEST(Generator, FractionSpansZeroToOne) {
       {1, (1.0L + 2147483648.0L) / 4294967296.0L},
   };
   for (const auto& c : cases) {
-    runtime::randomSeed = (c.state - 1U) * kInverse;
-    EXPECT_EQ(runtime::RandomFraction(), c.fraction);
+    EXPECT_EQ(FractionAt(c.state), c.fraction);
     EXPECT_EQ(runtime::randomSeed, c.state);
   }
 }
 
+bool IsExactHalf(long double x) {
+  return x - std::floor(x) == 0.5L;
+}
+
 TEST(Generator, OnlyTwoStatesGiveExactHalves) {
-  EXPECT_EQ(
-      Element((static_cast<long double>(static_cast<std::int32_t>(3221225472U)) + 2147483648.0L) /
-              4294967296.0L),
-      2 - 5);
-  EXPECT_EQ(Element((1073741824.0L + 2147483648.0L) / 4294967296.0L), 8 - 5);
+  EXPECT_EQ(FractionAt(3221225472U) * 10.0L, 2.5L);
+  EXPECT_EQ(Element(FractionAt(3221225472U)), 2 - 5);
+  EXPECT_EQ(FractionAt(1073741824U) * 10.0L, 7.5L);
+  EXPECT_EQ(Element(FractionAt(1073741824U)), 8 - 5);
+  // An r near any of the ten halves k/20 (k odd) gives none, but for those two states: a
+  // fraction carried with fewer bits would round a neighbourhood onto each half.
+  for (std::uint32_t k = 1; k < 20; k += 2) {
+    const auto centre = static_cast<std::uint32_t>(
+        std::llround(static_cast<long double>(k) * 4294967296.0L / 20.0L) - 2147483648LL);
+    for (std::uint32_t offset = 0; offset <= 2 * 512; ++offset) {
+      const std::uint32_t state = centre - 512U + offset;
+      if (state == 3221225472U || state == 1073741824U) continue;
+      ASSERT_FALSE(IsExactHalf(FractionAt(state) * 10.0L)) << "state " << state;
+    }
+  }
 }
 
 TEST(Seed, FromTheTimeOfDay) {

@@ -23,6 +23,10 @@ TEST(ScreenModel, TextEndingInLastColumnWrapsAtOnce) {
   EXPECT_EQ(screen.Put('0'), PutEffect::kGlyphWrapped);
   EXPECT_EQ(screen.CursorRow(), 1);
   EXPECT_EQ(screen.CursorColumn(), 0);
+  // 8 never goes back up to the line the text wrapped from.
+  PutAll(screen, "\b");
+  EXPECT_EQ(screen.CursorRow(), 1);
+  EXPECT_EQ(screen.CursorColumn(), 0);
   // A line end right after it leaves an empty line, as on the PC screen.
   PutAll(screen, "\r\nx");
   EXPECT_EQ(Row(screen, 0), "1234567890");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -86,6 +87,53 @@ TEST(TerminalCharset, EightBitCodesets) {
   EXPECT_EQ(Shown(latin1, 0xF8), "\xb0");  // the degree sign exists in both
 
   EXPECT_EQ(CharsetFor("NO-SUCH-CODESET").kind, TerminalCharset::Kind::kUtf8);
+}
+
+// LC_ALL before LC_CTYPE before LANG; an empty one counts as unset. The names used answer
+// without loading a locale.
+TEST(LocaleCodeset, TheVariablesInTheirOrder) {
+  const struct {
+    const char* lc_all;
+    const char* lc_ctype;
+    const char* lang;
+    std::string codeset;
+  } cases[] = {
+      {"C", "ru_RU.UTF-8", "ru_RU.UTF-8", "ANSI_X3.4-1968"},
+      {"ru_RU.UTF-8", "C", "C", "UTF-8"},
+      {nullptr, "C", "ru_RU.UTF-8", "ANSI_X3.4-1968"},
+      {"", "ru_RU.UTF-8", "C", "UTF-8"},
+      {nullptr, "", "C", "ANSI_X3.4-1968"},
+      {nullptr, nullptr, "ru_RU.UTF-8", "UTF-8"},
+  };
+  const char* const names[] = {"LC_ALL", "LC_CTYPE", "LANG"};
+  std::string saved[3];
+  bool was_set[3] = {};
+  for (int i = 0; i < 3; ++i) {
+    if (const char* value = std::getenv(names[i])) {
+      saved[i] = value;
+      was_set[i] = true;
+    }
+  }
+  for (const auto& c : cases) {
+    const char* const values[] = {c.lc_all, c.lc_ctype, c.lang};
+    for (int i = 0; i < 3; ++i) {
+      if (values[i] == nullptr) {
+        unsetenv(names[i]);
+      } else {
+        setenv(names[i], values[i], 1);
+      }
+    }
+    EXPECT_EQ(console::LocaleCodeset(), c.codeset)
+        << "LC_ALL=" << (c.lc_all ? c.lc_all : "(unset)")
+        << " LC_CTYPE=" << (c.lc_ctype ? c.lc_ctype : "(unset)") << " LANG=" << c.lang;
+  }
+  for (int i = 0; i < 3; ++i) {
+    if (was_set[i]) {
+      setenv(names[i], saved[i].c_str(), 1);
+    } else {
+      unsetenv(names[i]);
+    }
+  }
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
@@ -61,29 +61,19 @@ TEST(TerminalFaults, ResizeStormsWhileTyping) {
     if (i % 10 == 0) run.WaitUntil([] { return false; }, std::chrono::milliseconds(1));
   }
   run.Resize(1, 1);
-  run.Resize(80, 25);
+  // The explanation is 72 characters: at 72 columns the program's own wrap after it, then
+  // its line end, leave an empty row before B (the terminal alone would leave none).
+  run.Resize(72, 25);
   run.Send("\r");
-  ASSERT_TRUE(run.WaitForText(kExplanationEnd)) << run.Output().substr(0, 400);
+  ASSERT_TRUE(run.WaitForText(exercise_texts::kExplanation)) << run.Output().substr(0, 400);
   run.Send(" ");
   EXPECT_EQ(run.WaitForExit(), 0);
   ExpectRestored(run);
-}
-
-long CpuTicks(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  std::istringstream fields(text.substr(text.rfind(')') + 2));
-  std::string field;
-  long utime = 0;
-  long stime = 0;
-  for (int i = 3; fields >> field; ++i) {
-    if (i == 14) utime = std::stol(field);
-    if (i == 15) {
-      stime = std::stol(field);
-      break;
-    }
-  }
-  return utime + stime;
+  const std::vector<std::string> rows = run.Rows();
+  const auto explanation = std::find(rows.begin(), rows.end(), exercise_texts::kExplanation);
+  ASSERT_LT(explanation + 2, rows.end()) << run.Output().substr(0, 400);
+  EXPECT_EQ(explanation[1], "");
+  EXPECT_FALSE(exercise_texts::Numbers(explanation[2]).empty());  // B of 100 elements
 }
 
 TEST(TerminalFaults, ClosedUnderTheWaitingProgram) {
@@ -91,9 +81,9 @@ TEST(TerminalFaults, ClosedUnderTheWaitingProgram) {
   ASSERT_TRUE(run.WaitForText(kPromptShown));
   run.Send("3\r");
   ASSERT_TRUE(run.WaitForText(kExplanationEnd));
-  const long before = CpuTicks(run.Pid());
+  const long before = run.CpuTicks();
   usleep(500 * 1000);
-  EXPECT_LE(CpuTicks(run.Pid()) - before, 2) << "it uses the CPU while it waits";
+  EXPECT_LE(run.CpuTicks() - before, 2) << "it uses the CPU while it waits";
   run.Hangup();
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(run.WaitForExit(std::chrono::seconds(1)), 129);

@@ -199,20 +199,53 @@ TEST(Terminal, TheBreakKeyEndsWith255) {
 }
 
 TEST(Terminal, TheBreakAtTheWaitBySignalOrKey) {
-  for (const bool by_signal : {false, true}) {
+  const struct {
+    const char* name;
+    int signal;  // 0: the key
+  } cases[] = {{"Ctrl+\\", 0}, {"SIGINT", SIGINT}, {"SIGQUIT", SIGQUIT}};
+  for (const auto& c : cases) {
     PtyRun run;
     AnswerPrompt(run, "2\r");
     WaitForB(run);
-    if (by_signal) {
-      run.Signal(SIGINT);
+    if (c.signal != 0) {
+      run.Signal(c.signal);
     } else {
       run.Send(kBreakKey);
     }
-    EXPECT_EQ(run.WaitForExit(), 255);
+    EXPECT_EQ(run.WaitForExit(), 255) << c.name;
     const std::string b_row = run.Row(7);
-    EXPECT_EQ(b_row.substr(b_row.size() - 2), "^C") << b_row;
+    EXPECT_EQ(b_row.substr(b_row.size() - 2), "^C") << c.name << ": " << b_row;
     ExpectRestored(run);
   }
+}
+
+TEST(Terminal, TheBreakKeyIsTheQuitCharacterOfTheSettings) {
+  Options options;
+  options.quit_char = 0x1d;  // Ctrl+]
+  PtyRun run(options);
+  // Ctrl+\ is an ordinary control key now, ignored in the line.
+  AnswerPrompt(run,
+               "1\x1c"
+               "2\x1d");
+  EXPECT_EQ(run.WaitForExit(), 255);
+  EXPECT_EQ(run.Row(0), kPrompt + "12^C");
+  ExpectRestored(run);
+}
+
+// Keys typed while the program could not read them (stopped here) are dropped by a break
+// that comes meanwhile: none of them reaches the shell after the end.
+TEST(Terminal, TheBreakDropsTheKeysQueuedInTheTerminal) {
+  PtyRun run;
+  AnswerPrompt(run, "2\r");
+  WaitForB(run);
+  run.Signal(SIGSTOP);
+  ASSERT_TRUE(run.WaitUntil([&] { return run.ProcessState() == 'T'; }));
+  run.Send("xyz");
+  run.Signal(SIGINT);
+  run.Signal(SIGCONT);
+  EXPECT_EQ(run.WaitForExit(), 255);
+  EXPECT_EQ(run.UnreadInput(), 0);
+  ExpectRestored(run);
 }
 
 TEST(Terminal, AnyKeyEndsTheWaitWholeAndWithCodeZero) {
@@ -294,21 +327,20 @@ TEST(Terminal, FollowsANewSizeWhileTyping) {
   PtyRun run;
   AnswerPrompt(run, "1");
   ASSERT_TRUE(run.WaitForText(kPrompt + "1"));
-  run.Resize(40, 12);
-  run.Send("0\r");
-  ASSERT_TRUE(run.WaitForText("A(i) <=2")) << run.Output();  // the explanation's end
+  run.Resize(72, 25);
+  // The terminal's cursor is put back where the model has it: row 1, column 28.
+  ASSERT_TRUE(run.WaitUntil([&] { return run.Output().find("\033[1;28H") != std::string::npos; }))
+      << run.Output();
+  run.Send("3\r");
+  WaitForB(run);
   run.Send(" ");
   EXPECT_EQ(run.WaitForExit(), 0);
-  const std::vector<std::string> rows = run.Rows();
-  // The explanation wrapped at 40 columns, B's elements follow on the next row.
-  bool wrapped = false;
-  for (std::size_t r = 0; r + 1 < rows.size(); ++r) {
-    if (kExplanation.find(rows[r]) == 0 && !rows[r].empty() && rows[r] != kExplanation) {
-      wrapped = true;
-      EXPECT_EQ(rows[r] + rows[r + 1], kExplanation);
-    }
-  }
-  EXPECT_TRUE(wrapped) << run.Output();
+  EXPECT_EQ(run.Row(0), kPrompt + "13");
+  // The explanation fills the 72 columns: the program's own wrap after the last column, then
+  // its line end, leave an empty row (a terminal left to wrap by itself would leave none).
+  EXPECT_EQ(run.Row(6), kExplanation);
+  EXPECT_EQ(run.Row(7), "");
+  EXPECT_EQ(Numbers(run.Row(8)), InInterval(Numbers(run.Row(3))));
 }
 
 TEST(Terminal, TerminateAndHangUpSignals) {
@@ -322,6 +354,8 @@ TEST(Terminal, TerminateAndHangUpSignals) {
       AnswerPrompt(run, at_wait ? "1\r" : "12");
       if (at_wait) {
         WaitForB(run);
+        ASSERT_TRUE(
+            run.WaitUntil([&] { return Numbers(run.Row(7)) == InInterval(Numbers(run.Row(3))); }));
       } else {
         ASSERT_TRUE(run.WaitForText(kPrompt + "12"));
       }
@@ -334,19 +368,12 @@ TEST(Terminal, TerminateAndHangUpSignals) {
   }
 }
 
-char ProcessState(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  const std::size_t close = text.rfind(')');
-  return close == std::string::npos || close + 2 >= text.size() ? '?' : text[close + 2];
-}
-
 TEST(Terminal, StopAndContinueMidLine) {
   PtyRun run;
   AnswerPrompt(run, "1");
   ASSERT_TRUE(run.WaitForText(kPrompt + "1"));
   run.Signal(SIGTSTP);
-  ASSERT_TRUE(run.WaitUntil([&] { return ProcessState(run.Pid()) == 'T'; }));
+  ASSERT_TRUE(run.WaitUntil([&] { return run.ProcessState() == 'T'; }));
   ExpectRestored(run);  // the terminal is the user's while the program is stopped
   run.Signal(SIGCONT);
   ASSERT_TRUE(run.WaitUntil([&] { return (run.SettingsNow().c_lflag & ICANON) == 0; }));
@@ -355,12 +382,20 @@ TEST(Terminal, StopAndContinueMidLine) {
   ExpectRestored(run);
 }
 
-TEST(Terminal, AHangUpEndsTheWait) {
+// Stopped from outside (no chance to give the terminal back), and the terminal set back to
+// cooked meanwhile: on SIGCONT the program takes raw mode again.
+TEST(Terminal, AContinueAfterAStopFromOutsideTakesRawModeAgain) {
   PtyRun run;
-  AnswerPrompt(run, "1\r");
-  WaitForB(run);
-  run.Hangup();
-  EXPECT_EQ(run.WaitForExit(std::chrono::seconds(2)), 129);
+  AnswerPrompt(run, "1");
+  ASSERT_TRUE(run.WaitForText(kPrompt + "1"));
+  run.Signal(SIGSTOP);
+  ASSERT_TRUE(run.WaitUntil([&] { return run.ProcessState() == 'T'; }));
+  run.SetSettings(run.SettingsBefore());
+  run.Signal(SIGCONT);
+  ASSERT_TRUE(run.WaitUntil([&] { return (run.SettingsNow().c_lflag & ICANON) == 0; }));
+  run.Send("2\r");
+  ExpectRunWithLength(run, "12", 12);
+  ExpectRestored(run);
 }
 
 TEST(Terminal, NoTerminalIsOneClearLine) {
@@ -417,8 +452,17 @@ TEST(Terminal, EachFrameIsOneWrite) {
   Options options;
   options.program = "/usr/bin/env";
   // LeakSanitizer stops the world with ptrace, which a traced program may not.
-  options.arguments = {"ASAN_OPTIONS=detect_leaks=0", "/usr/bin/strace", "-qq", "-s", "4096",
-                       "-e", "trace=openat,write", "-e", "signal=none", "-o", log_path,
+  options.arguments = {"ASAN_OPTIONS=detect_leaks=0",
+                       "/usr/bin/strace",
+                       "-qq",
+                       "-s",
+                       "4096",
+                       "-e",
+                       "trace=openat,write",
+                       "-e",
+                       "signal=none",
+                       "-o",
+                       log_path,
                        ARRAY_EXERCISE_PATH};
   PtyRun run(options);
   AnswerPrompt(run, "5");
@@ -444,10 +488,10 @@ TEST(Terminal, EachFrameIsOneWrite) {
 namespace {
 
 TEST(Terminal, TypeAheadCounts) {
-  // Typed at once, before the program has taken raw mode: the terminal then still turned
-  // Enter into a line feed.
-  PtyRun run;
-  run.Send("7\r");
+  // Typed before the program started: the terminal then still turned Enter into a line feed.
+  Options options;
+  options.type_ahead = "7\r";
+  PtyRun run(options);
   ExpectRunWithLength(run, "7", 7);
 }
 

@@ -84,7 +84,8 @@ TEST_F(Wine, ACursorKeyALoneEscOrCtrlCEndsTheWait) {
     run->Send("2\r");
     ASSERT_TRUE(run->WaitForText(kExplanation));
     run->Send(key);
-    EXPECT_EQ(run->WaitForExit(std::chrono::seconds(30)), 0) << "key " << testing::PrintToString(key);
+    EXPECT_EQ(run->WaitForExit(std::chrono::seconds(30)), 0)
+        << "key " << testing::PrintToString(key);
   }
 }
 

@@ -10,9 +10,9 @@
 // in static storage), so that nothing is ever allocated and a resize only moves rows.
 #pragma once
 
-#include <cstdint>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 
 namespace console {
 

@@ -12,8 +12,9 @@
 // wait for a key and at the end); a clear or a cursor move writes out the text before it.
 //
 // Ctrl+Break marks the break. A Ctrl+C that the console still signals (some consoles do
-// even with processed input off) is Ctrl+C the key, byte 3. Closing the window, logoff and shutdown end at once with the
-// console restored. The modes and the cursor in force at start are put back on every end.
+// even with processed input off) is Ctrl+C the key, byte 3. Closing the window, logoff and shutdown
+// end at once with the console restored. The modes and the cursor in force at start are put back on
+// every end.
 #pragma once
 
 #include <array>
