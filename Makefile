@@ -22,7 +22,7 @@ WINE_ENV := WINEPREFIX=$(abspath $(WINDOWS_DIR))/wineprefix WINEDEBUG=-all
 RUNS ?= 30
 
 .PHONY: all run test install setup-run setup-test setup-windows release fuzz analyse bench \
-  windows test-windows
+  windows test-windows package windows-package dist test-package
 
 all: release
 
@@ -51,6 +51,7 @@ test: setup-test
 	WERROR=$(WERROR) scripts/fuzz $(FUZZ_SMOKE_SECONDS)
 	$(MAKE) --no-print-directory analyse
 	$(MAKE) --no-print-directory test-windows
+	$(MAKE) --no-print-directory test-package
 
 fuzz: setup-test
 	WERROR=$(WERROR) scripts/fuzz $(FUZZ_SECONDS)
@@ -92,3 +93,24 @@ test-windows: windows
 
 install: release
 	cmake --install $(RELEASE_DIR) --prefix $(PREFIX)
+
+# The Debian package and the tarball of the install tree, in build/.
+package: release
+	cd $(RELEASE_DIR) && cpack
+
+# The Windows zip, in build-windows/.
+windows-package: windows
+	cmake --build $(WINDOWS_DIR) --target windows_package
+
+# Every package in dist/, with their SHA-256 sums.
+dist: package windows-package
+	rm -rf dist && mkdir -p dist
+	cp $(RELEASE_DIR)/array-exercise*.deb $(RELEASE_DIR)/array-exercise-*.tar.gz \
+	  $(WINDOWS_DIR)/array-exercise-*-windows-*.zip dist/
+	cd dist && cmake -E sha256sum * > SHA256SUMS
+	@cat dist/SHA256SUMS
+
+# The Debian package checked: its control fields and files, lintian, the manual page, and
+# the unpacked program driven once in a pseudo-terminal.
+test-package: package
+	scripts/check-package $(RELEASE_DIR) $(TEST_DIR)/tests/terminal_tests

@@ -55,6 +55,11 @@ void SetEnvironment(const std::string& locale) {
 
 }  // namespace
 
+std::string ProgramUnderTest() {
+  const char* chosen = std::getenv("ARRAY_EXERCISE_PROGRAM");
+  return chosen != nullptr && *chosen != '\0' ? chosen : ARRAY_EXERCISE_PATH;
+}
+
 PtyRun::PtyRun(const Options& options) {
   winsize size{};
   size.ws_col = static_cast<unsigned short>(options.columns);

@@ -14,13 +14,17 @@ struct VTerm;
 
 namespace pty_test {
 
+// The program the suite drives: ARRAY_EXERCISE_PROGRAM when it names one (an unpacked
+// package, say), else the one built beside the suite.
+std::string ProgramUnderTest();
+
 struct Options {
   int columns = 80;
   int rows = 25;
   std::string locale = "C.UTF-8";
   bool stdin_from_dev_null = false;
   std::string stdout_file;  // empty: standard output is the terminal
-  std::string program = ARRAY_EXERCISE_PATH;
+  std::string program = ProgramUnderTest();
   std::vector<std::string> arguments;  // after the program's name
   // Typed before the program starts: the terminal's settings of that time (cooked, with
   // ICRNL) have already handled these bytes when the program takes the terminal.
@@ -94,6 +98,6 @@ struct DetachedResult {
   std::string out;
   std::string err;
 };
-DetachedResult RunWithoutTerminal(const std::vector<std::string>& argv = {ARRAY_EXERCISE_PATH});
+DetachedResult RunWithoutTerminal(const std::vector<std::string>& argv = {ProgramUnderTest()});
 
 }  // namespace pty_test

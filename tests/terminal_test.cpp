@@ -398,6 +398,36 @@ TEST(Terminal, AContinueAfterAStopFromOutsideTakesRawModeAgain) {
   ExpectRestored(run);
 }
 
+// Answered without a terminal, on the stream each belongs to.
+TEST(CommandLine, HelpVersionAndUnknownOptions) {
+  const std::string usage = "Usage: array-exercise [--help | --version]\n";
+  const struct {
+    std::vector<std::string> arguments;
+    int exit_code;
+    std::string out_begins;
+    std::string err;
+  } cases[] = {
+      {{"--help"}, 0, usage, ""},
+      {{"-h"}, 0, usage, ""},
+      {{"--version"}, 0, "array-exercise " ARRAY_EXERCISE_VERSION "\n", ""},
+      {{"-V"}, 0, "array-exercise " ARRAY_EXERCISE_VERSION "\n", ""},
+      {{"--version", "--help"}, 0, usage, ""},
+      {{"--bogus"}, 2, "", "array-exercise: unknown option '--bogus'\n" + usage},
+      {{"-h", "x\033[2J"}, 2, "", "array-exercise: unknown option 'x?[2J'\n" + usage},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> argv = {pty_test::ProgramUnderTest()};
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    const pty_test::DetachedResult result = pty_test::RunWithoutTerminal(argv);
+    EXPECT_EQ(result.exit_code, c.exit_code) << c.arguments[0];
+    EXPECT_EQ(result.out.substr(0, c.out_begins.size()), c.out_begins) << c.arguments[0];
+    EXPECT_EQ(result.err, c.err) << c.arguments[0];
+    if (c.out_begins == usage) {
+      EXPECT_NE(result.out.find("array-exercise(1)"), std::string::npos) << result.out;
+    }
+  }
+}
+
 TEST(Terminal, NoTerminalIsOneClearLine) {
   const pty_test::DetachedResult result = pty_test::RunWithoutTerminal();
   EXPECT_EQ(result.exit_code, 1);
@@ -463,7 +493,7 @@ TEST(Terminal, EachFrameIsOneWrite) {
                        "signal=none",
                        "-o",
                        log_path,
-                       ARRAY_EXERCISE_PATH};
+                       pty_test::ProgramUnderTest()};
   PtyRun run(options);
   AnswerPrompt(run, "5");
   ASSERT_TRUE(run.WaitForText(kPrompt + "5"));

@@ -1,5 +1,6 @@
 // The program entry: the exercise on the user's terminal, or on the Windows console.
 #include "console/screen_model.h"
+#include "main/options.h"
 #include "main/program.h"
 #include "runtime/runtime.h"
 
@@ -20,7 +21,11 @@ console::ScreenModel screen;
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const exercise::CommandLine command_line = exercise::ReadCommandLine(argc, argv);
+  if (command_line.action != exercise::CommandLine::Action::kRun) {
+    return exercise::AnswerCommandLine(command_line);
+  }
   PlatformDevice device;
   if (!device.Open()) {
     runtime::WriteStandardError(kNoConsole);

@@ -100,6 +100,10 @@ void StandardOutputReport::Write(std::span<const char> text) {
   WriteAll(1, text);
 }
 
+void WriteStandardOutput(std::string_view text) {
+  WriteAll(1, {text.data(), text.size()});
+}
+
 void WriteStandardError(std::string_view line) {
   WriteAll(2, {line.data(), line.size()});
 }

@@ -70,7 +70,8 @@ class StandardOutputReport final : public ReportSink {
   void Write(std::span<const char> text) override;
 };
 
-// A line for standard error, outside the console (there may be none).
+// Text for standard output or standard error, outside the console (there may be none).
+void WriteStandardOutput(std::string_view text);
 void WriteStandardError(std::string_view line);
 
 // "Runtime error NNN at SSSS:OOOO." and 13, 10.
