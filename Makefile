@@ -1,28 +1,40 @@
 # The two commands: `make run` and `make test`. Everything else is CMake's.
-PREFIX ?= /usr/local
-JOBS ?= $(shell nproc 2>/dev/null || echo 2)
-# Warnings are errors in CI.
-WERROR ?= $(if $(CI),ON,OFF)
+# Plain POSIX make: GNU make and BSD make read it alike (no functions of either).
+PREFIX = /usr/local
+# Parallel jobs: the shell counts the processors when a command runs.
+JOBS = $$(nproc 2>/dev/null || sysctl -n hw.ncpu 2>/dev/null || echo 2)
+# Warnings are errors when ON; AUTO makes them errors when the environment has CI set.
+WERROR = AUTO
 
-RELEASE_DIR := build
-TEST_DIR := build-test
-ASAN_DIR := build-asan
-CMAKE_FLAGS := -DARRAY_EXERCISE_WERROR=$(WERROR)
+RELEASE_DIR = build
+TEST_DIR = build-test
+ASAN_DIR = build-asan
+CMAKE_FLAGS = -DARRAY_EXERCISE_WERROR=$(WERROR)
+CTEST = ctest --output-on-failure --no-tests=error -j $(JOBS)
 
 # Seconds each fuzz target runs: in `make fuzz`, and in the smoke run of `make test`.
-FUZZ_SECONDS ?= 60
-FUZZ_SMOKE_SECONDS ?= 5
+FUZZ_SECONDS = 60
+FUZZ_SMOKE_SECONDS = 5
 
 # The Windows build, and Wine to test it (its prefix lives in the build tree).
-WINDOWS_DIR := build-windows
-WINE ?= /usr/lib/wine/wine64
-WINE_ENV := WINEPREFIX=$(abspath $(WINDOWS_DIR))/wineprefix WINEDEBUG=-all
+WINDOWS_DIR = build-windows
+WINE = /usr/lib/wine/wine64
+WINESERVER = /usr/lib/wine/wineserver
+WINE_ENV = WINEPREFIX="$$(pwd)/$(WINDOWS_DIR)/wineprefix" WINEDEBUG=-all
+
+# The other builds that `make test` checks: a strict POSIX one and an aarch64 one.
+POSIX_DIR = build-posix
+AARCH64_DIR = build-aarch64
+AARCH64_SYSROOT = /usr/aarch64-linux-gnu
+AARCH64_LAUNCHER = qemu-aarch64 -L $(AARCH64_SYSROOT)
+BMAKE_DIR = build-bmake
 
 # Runs of each program in `make bench`.
-RUNS ?= 30
+RUNS = 30
 
 .PHONY: all run test install setup-run setup-test setup-windows release fuzz analyse bench \
-  windows test-windows package windows-package dist test-package
+  windows test-windows package windows-package dist test-package test-posix test-aarch64 \
+  test-bmake test-elsewhere
 
 all: release
 
@@ -43,15 +55,14 @@ run: setup-run release
 test: setup-test
 	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON $(CMAKE_FLAGS)
 	cmake --build $(TEST_DIR) -j $(JOBS)
-	ctest --test-dir $(TEST_DIR) --output-on-failure -j $(JOBS)
+	cd $(TEST_DIR) && $(CTEST)
 	cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON \
 	  -DARRAY_EXERCISE_SANITIZE=ON $(CMAKE_FLAGS)
 	cmake --build $(ASAN_DIR) -j $(JOBS)
-	ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS)
+	cd $(ASAN_DIR) && $(CTEST)
 	WERROR=$(WERROR) scripts/fuzz $(FUZZ_SMOKE_SECONDS)
-	$(MAKE) --no-print-directory analyse
-	$(MAKE) --no-print-directory test-windows
-	$(MAKE) --no-print-directory test-package
+	$(MAKE) analyse JOBS=$(JOBS)
+	MAKE="$(MAKE)" JOBS=$(JOBS) scripts/test-elsewhere
 
 fuzz: setup-test
 	WERROR=$(WERROR) scripts/fuzz $(FUZZ_SECONDS)
@@ -69,8 +80,8 @@ bench: setup-run
 	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
 	  -DARRAY_EXERCISE_BENCH=ON $(CMAKE_FLAGS)
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
-	$(RELEASE_DIR)/bench_driver $(abspath $(RELEASE_DIR))/array-exercise \
-	  $(abspath $(RELEASE_DIR))/bench_baseline $(RUNS) $(RELEASE_DIR)/bench.json
+	$(RELEASE_DIR)/bench_driver "$$(pwd)/$(RELEASE_DIR)/array-exercise" \
+	  "$$(pwd)/$(RELEASE_DIR)/bench_baseline" $(RUNS) $(RELEASE_DIR)/bench.json
 
 setup-windows:
 	@scripts/setup windows
@@ -87,9 +98,9 @@ test-windows: windows
 	@[ -d $(WINDOWS_DIR)/wineprefix ] || $(WINE_ENV) $(WINE) wineboot -i >/dev/null 2>&1 || true
 	$(WINE_ENV) $(WINE) $(WINDOWS_DIR)/tests/unit_tests.exe
 	cmake --build $(TEST_DIR) -j $(JOBS) --target wine_tests
-	$(WINE_ENV) WINE=$(WINE) ARRAY_EXERCISE_EXE=$(abspath $(WINDOWS_DIR))/array-exercise.exe \
+	$(WINE_ENV) WINE=$(WINE) ARRAY_EXERCISE_EXE="$$(pwd)/$(WINDOWS_DIR)/array-exercise.exe" \
 	  $(TEST_DIR)/tests/wine_tests
-	-@$(WINE_ENV) $(dir $(WINE))wineserver -k 2>/dev/null
+	-@$(WINE_ENV) $(WINESERVER) -k 2>/dev/null
 
 install: release
 	cmake --install $(RELEASE_DIR) --prefix $(PREFIX)
@@ -114,3 +125,26 @@ dist: package windows-package
 # the unpacked program driven once in a pseudo-terminal.
 test-package: package
 	scripts/check-package $(RELEASE_DIR) $(TEST_DIR)/tests/terminal_tests
+
+# The terminal device and the program built as strictly POSIX as the C library allows, with
+# clang and libc++: a call only Linux or glibc has does not build.
+test-posix:
+	cmake -S . -B $(POSIX_DIR) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release \
+	  -DBUILD_TESTING=OFF -DARRAY_EXERCISE_STRICT_POSIX=ON $(CMAKE_FLAGS)
+	cmake --build $(POSIX_DIR) -j $(JOBS)
+
+# An aarch64 cross-build: its unit tests under qemu-user, then the pseudo-terminal suite
+# (built for this host) driving the aarch64 program under qemu-user.
+test-aarch64:
+	cmake -S . -B $(AARCH64_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \
+	  -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON $(CMAKE_FLAGS)
+	cmake --build $(AARCH64_DIR) -j $(JOBS)
+	cd $(AARCH64_DIR) && $(CTEST)
+	cd $(TEST_DIR) && ARRAY_EXERCISE_PROGRAM="$$(pwd)/../$(AARCH64_DIR)/array-exercise" \
+	  ARRAY_EXERCISE_LAUNCHER="$(AARCH64_LAUNCHER)" $(CTEST) -R '^(Terminal|TerminalFaults|CommandLine)\.'
+
+# This Makefile driven by BSD make once: configure and build (without the flags of the make
+# that runs this one, which BSD make would not understand).
+test-bmake:
+	MAKEFLAGS= MFLAGS= MAKELEVEL= bmake release RELEASE_DIR=$(BMAKE_DIR) JOBS=$(JOBS) WERROR=$(WERROR)
+	test -x $(BMAKE_DIR)/array-exercise

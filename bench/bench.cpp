@@ -8,7 +8,13 @@
 //   bench PROGRAM BASELINE RUNS JSON_FILE
 #include <fcntl.h>
 #include <poll.h>
+#if __has_include(<pty.h>)  // glibc, musl
 #include <pty.h>
+#elif __has_include(<util.h>)  // macOS, NetBSD, OpenBSD
+#include <util.h>
+#else  // FreeBSD
+#include <libutil.h>
+#endif
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>

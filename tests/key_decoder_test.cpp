@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/terminal_charset.h"
+#include "test_support.h"
 
 namespace {
 
@@ -183,6 +184,9 @@ TEST(KeyDecoder, ResetForgetsHeldBytes) {
 }
 
 TEST(KeyDecoder, EightBitCharsetThroughItsTable) {
+  if (!testing_support::HaveCharsetConversions()) {
+    GTEST_SKIP() << "the C library here converts no other character set (no conversion modules)";
+  }
   const console::TerminalCharset koi8 = console::CharsetFor("KOI8-R");
   ASSERT_FALSE(koi8.input.utf8);
   // KOI8-R: 0xC4 is д, 0xF1 is Я; 0x80 is a box-drawing character code page 866 also has.

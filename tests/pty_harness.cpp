@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -60,13 +59,32 @@ std::string ProgramUnderTest() {
   return chosen != nullptr && *chosen != '\0' ? chosen : ARRAY_EXERCISE_PATH;
 }
 
+std::vector<std::string> CommandUnderTest() {
+  std::vector<std::string> command;
+  if (const char* launcher = std::getenv("ARRAY_EXERCISE_LAUNCHER")) {
+    std::istringstream words(launcher);
+    for (std::string word; words >> word;)
+      command.push_back(word);
+  }
+  command.push_back(ProgramUnderTest());
+  return command;
+}
+
 PtyRun::PtyRun(const Options& options) {
   winsize size{};
   size.ws_col = static_cast<unsigned short>(options.columns);
   size.ws_row = static_cast<unsigned short>(options.rows);
-  if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) {
-    throw std::runtime_error("openpty failed");
+  // posix_openpt and its companions: the same calls on every system (openpty lives in a
+  // different header and library on each).
+  master_ = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) {
+    throw std::runtime_error("posix_openpt failed");
   }
+  const char* slave_name = ptsname(master_);
+  if (slave_name == nullptr || (slave_ = open(slave_name, O_RDWR | O_NOCTTY)) < 0) {
+    throw std::runtime_error("the terminal's slave side cannot be opened");
+  }
+  ioctl(slave_, TIOCSWINSZ, &size);
   if (options.quit_char >= 0) {
     termios settings{};
     tcgetattr(slave_, &settings);
@@ -119,12 +137,15 @@ PtyRun::PtyRun(const Options& options) {
       close(file);
     }
     SetEnvironment(options.locale);
-    std::vector<char*> argv{const_cast<char*>(options.program.c_str())};
-    for (const std::string& argument : options.arguments) {
-      argv.push_back(const_cast<char*>(argument.c_str()));
-    }
+    std::vector<std::string> words = options.program == ProgramUnderTest()
+                                         ? CommandUnderTest()
+                                         : std::vector<std::string>{options.program};
+    words.insert(words.end(), options.arguments.begin(), options.arguments.end());
+    std::vector<char*> argv;
+    for (const std::string& word : words)
+      argv.push_back(const_cast<char*>(word.c_str()));
     argv.push_back(nullptr);
-    execv(options.program.c_str(), argv.data());
+    execvp(argv[0], argv.data());
     _exit(127);
   }
   close(pid_pipe[1]);
@@ -312,7 +333,18 @@ std::vector<std::string> StatFields(pid_t pid) {
 
 char PtyRun::ProcessState() const {
   const std::vector<std::string> fields = StatFields(program_pid_);
-  return fields.empty() ? '?' : fields[0][0];
+  if (!fields.empty()) return fields[0][0];
+  // No /proc: ps answers the same letter on every system.
+  const std::string command = "ps -o stat= -p " + std::to_string(program_pid_);
+  FILE* ps = popen(command.c_str(), "r");
+  if (ps == nullptr) return '?';
+  char state[16] = {};
+  const bool got = std::fgets(state, sizeof state, ps) != nullptr;
+  pclose(ps);
+  const char* letter = state;
+  while (*letter == ' ')
+    ++letter;
+  return got && *letter != '\0' ? *letter : '?';
 }
 
 long PtyRun::CpuTicks() const {
@@ -366,7 +398,7 @@ DetachedResult RunWithoutTerminal(const std::vector<std::string>& argv) {
     for (const std::string& a : argv)
       args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
-    execv(args[0], args.data());
+    execvp(args[0], args.data());
     _exit(127);
   }
   close(out_pipe[1]);

@@ -17,6 +17,9 @@ namespace pty_test {
 // The program the suite drives: ARRAY_EXERCISE_PROGRAM when it names one (an unpacked
 // package, say), else the one built beside the suite.
 std::string ProgramUnderTest();
+// How to start it: ARRAY_EXERCISE_LAUNCHER's words first when set (an emulator such as
+// "qemu-aarch64 -L /usr/aarch64-linux-gnu" for a program of another architecture).
+std::vector<std::string> CommandUnderTest();
 
 struct Options {
   int columns = 80;
@@ -72,7 +75,7 @@ class PtyRun {
   void Hangup();
   // The program's state letter from the process table ('T' while stopped).
   char ProcessState() const;
-  // The CPU ticks the program has used.
+  // The CPU ticks the program has used; -1 where the system has no /proc to tell.
   long CpuTicks() const;
 
  private:
@@ -98,6 +101,6 @@ struct DetachedResult {
   std::string out;
   std::string err;
 };
-DetachedResult RunWithoutTerminal(const std::vector<std::string>& argv = {ProgramUnderTest()});
+DetachedResult RunWithoutTerminal(const std::vector<std::string>& argv = CommandUnderTest());
 
 }  // namespace pty_test

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "test_support.h"
+
 namespace {
 
 using console::CharsetFor;
@@ -31,6 +33,9 @@ std::string LibraryUtf8(std::uint8_t byte) {
 }
 
 TEST(TerminalCharset, Utf8ShowsThePcGlyphOfEveryByte) {
+  if (!testing_support::HaveCharsetConversions()) {
+    GTEST_SKIP() << "the C library here converts no other character set (no conversion modules)";
+  }
   for (const char* name : {"UTF-8", "utf8", "ANSI_X3.4-1968"}) {  // C/POSIX is taken as UTF-8
     const TerminalCharset utf8 = CharsetFor(name);
     EXPECT_EQ(utf8.kind, TerminalCharset::Kind::kUtf8) << name;
@@ -57,6 +62,9 @@ TEST(TerminalCharset, LayoutBytesStayThemselves) {
 }
 
 TEST(TerminalCharset, NoRawControlOrC1ByteOutsideUtf8) {
+  if (!testing_support::HaveCharsetConversions()) {
+    GTEST_SKIP() << "the C library here converts no other character set (no conversion modules)";
+  }
   for (const char* name : {"CP866", "KOI8-R", "ISO-8859-1", "CP1251"}) {
     const TerminalCharset charset = CharsetFor(name);
     for (int b = 0; b < 256; ++b) {
@@ -72,6 +80,9 @@ TEST(TerminalCharset, NoRawControlOrC1ByteOutsideUtf8) {
 }
 
 TEST(TerminalCharset, EightBitCodesets) {
+  if (!testing_support::HaveCharsetConversions()) {
+    GTEST_SKIP() << "the C library here converts no other character set (no conversion modules)";
+  }
   const TerminalCharset cp866 = CharsetFor("IBM866");
   EXPECT_EQ(cp866.kind, TerminalCharset::Kind::kCp866);
   EXPECT_EQ(Shown(cp866, 0x80), "\x80");
@@ -87,6 +98,19 @@ TEST(TerminalCharset, EightBitCodesets) {
   EXPECT_EQ(Shown(latin1, 0xF8), "\xb0");  // the degree sign exists in both
 
   EXPECT_EQ(CharsetFor("NO-SUCH-CODESET").kind, TerminalCharset::Kind::kUtf8);
+}
+
+// A converter that writes a stand-in for what it cannot show, and counts it (as some C
+// libraries do for every codeset, and glibc does when told to transliterate): the stand-in
+// is not shown, '?' is.
+TEST(TerminalCharset, ACharacterConvertedToAStandInIsNotShown) {
+  if (!testing_support::HaveCharsetConversions()) {
+    GTEST_SKIP() << "the C library here converts no other character set (no conversion modules)";
+  }
+  const TerminalCharset ascii = CharsetFor("ASCII//TRANSLIT");
+  EXPECT_EQ(Shown(ascii, 0x84), "?");  // Д, which transliteration makes D
+  EXPECT_EQ(Shown(ascii, 0xC4), "?");  // ─, which it makes -
+  EXPECT_EQ(Shown(ascii, 'D'), "D");
 }
 
 // LC_ALL before LC_CTYPE before LANG; an empty one counts as unset. The names used answer

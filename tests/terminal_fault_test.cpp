@@ -82,6 +82,7 @@ TEST(TerminalFaults, ClosedUnderTheWaitingProgram) {
   run.Send("3\r");
   ASSERT_TRUE(run.WaitForText(kExplanationEnd));
   const long before = run.CpuTicks();
+  if (before < 0) GTEST_SKIP() << "no /proc here to read the program's CPU time from";
   usleep(500 * 1000);
   EXPECT_LE(run.CpuTicks() - before, 2) << "it uses the CPU while it waits";
   run.Hangup();

@@ -416,7 +416,7 @@ TEST(CommandLine, HelpVersionAndUnknownOptions) {
       {{"-h", "x\033[2J"}, 2, "", "array-exercise: unknown option 'x?[2J'\n" + usage},
   };
   for (const auto& c : cases) {
-    std::vector<std::string> argv = {pty_test::ProgramUnderTest()};
+    std::vector<std::string> argv = pty_test::CommandUnderTest();
     argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
     const pty_test::DetachedResult result = pty_test::RunWithoutTerminal(argv);
     EXPECT_EQ(result.exit_code, c.exit_code) << c.arguments[0];
@@ -492,8 +492,9 @@ TEST(Terminal, EachFrameIsOneWrite) {
                        "-e",
                        "signal=none",
                        "-o",
-                       log_path,
-                       pty_test::ProgramUnderTest()};
+                       log_path};
+  for (const std::string& word : pty_test::CommandUnderTest())
+    options.arguments.push_back(word);
   PtyRun run(options);
   AnswerPrompt(run, "5");
   ASSERT_TRUE(run.WaitForText(kPrompt + "5"));

@@ -1,9 +1,25 @@
 #include "test_support.h"
 
+#if !defined(_WIN32)
+#include <iconv.h>
+#endif
+
 #include <stdexcept>
 #include <utility>
 
 namespace testing_support {
+
+bool HaveCharsetConversions() {
+#if defined(_WIN32)
+  return false;
+#else
+  iconv_t cd = iconv_open("UTF-8", "KOI8-R");
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): iconv_open's failure value is (iconv_t)-1
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  iconv_close(cd);
+  return true;
+#endif
+}
 
 std::string Utf8(std::span<const std::uint8_t> cp866) {
   std::string out;

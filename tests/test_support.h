@@ -16,6 +16,10 @@
 
 namespace testing_support {
 
+// Whether the C library converts between character sets other than UTF-8 here: a cross
+// sysroot run under an emulator has no conversion modules.
+bool HaveCharsetConversions();
+
 // UTF-8 for code page 866 bytes, as the PC screen would show them.
 std::string Utf8(std::span<const std::uint8_t> cp866);
 // Code page 866 for UTF-8 text (run-time twin of Cp866Text, for test input).

@@ -74,9 +74,10 @@ class Converter {
     char* in_ptr = const_cast<char*>(in);
     char* out_ptr = out.bytes.data();
     std::size_t out_left = out.bytes.size();
-    if (iconv(cd_, &in_ptr, &in_size, &out_ptr, &out_left) == static_cast<std::size_t>(-1) ||
-        in_size != 0 ||
-        iconv(cd_, nullptr, nullptr, &out_ptr, &out_left) == static_cast<std::size_t>(-1)) {
+    // Anything but 0 is no: -1 is a failure, and a count above 0 is of characters converted
+    // into something else (some C libraries write '*' for what they cannot show).
+    if (iconv(cd_, &in_ptr, &in_size, &out_ptr, &out_left) != 0 || in_size != 0 ||
+        iconv(cd_, nullptr, nullptr, &out_ptr, &out_left) != 0) {
       return {};
     }
     out.size = static_cast<std::uint8_t>(out.bytes.size() - out_left);

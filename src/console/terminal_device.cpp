@@ -1,8 +1,8 @@
 #include "console/terminal_device.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/select.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -123,6 +123,43 @@ void DrainWakePipe() {
   }
 }
 
+// The pipe the signal handlers wake the main path through: both ends non-blocking (a full
+// pipe must never block a handler) and closed on exec.
+bool OpenWakePipe() {
+  if (pipe(wake_pipe) != 0) return false;
+  for (const int end : wake_pipe) {
+    if (fcntl(end, F_SETFD, FD_CLOEXEC) != 0 ||
+        fcntl(end, F_SETFL, fcntl(end, F_GETFL) | O_NONBLOCK) != 0) {
+      close(wake_pipe[0]);
+      close(wake_pipe[1]);
+      wake_pipe[0] = wake_pipe[1] = -1;
+      return false;
+    }
+  }
+  return true;
+}
+
+// Waits until `fd` can be read (or written), or the wake pipe has news, or `timeout_ms`
+// passed (-1: no limit). select(), not poll(): poll() does not take terminals everywhere.
+// Returns what select() returns; `fd_ready` tells whether `fd` was among the ready ones.
+int WaitFor(int fd, bool for_writing, int timeout_ms, bool& fd_ready) {
+  fd_set reads;
+  fd_set writes;
+  FD_ZERO(&reads);
+  FD_ZERO(&writes);
+  FD_SET(fd, for_writing ? &writes : &reads);
+  FD_SET(wake_pipe[0], &reads);
+  timeval limit{};
+  if (timeout_ms >= 0) {
+    limit.tv_sec = timeout_ms / 1000;
+    limit.tv_usec = static_cast<suseconds_t>(timeout_ms % 1000) * 1000;
+  }
+  const int ready = select(std::max(fd, wake_pipe[0]) + 1, &reads, &writes, nullptr,
+                           timeout_ms >= 0 ? &limit : nullptr);
+  fd_ready = ready > 0 && FD_ISSET(fd, for_writing ? &writes : &reads);
+  return ready;
+}
+
 constexpr char kClear[] = "\033[0m\033[H\033[2J";
 
 }  // namespace
@@ -130,7 +167,7 @@ constexpr char kClear[] = "\033[0m\033[H\033[2J";
 bool TerminalDevice::Open() {
   fd_ = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd_ < 0) return false;
-  if (tcgetattr(fd_, &saved_) != 0 || pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) {
+  if (tcgetattr(fd_, &saved_) != 0 || !OpenWakePipe()) {
     close(fd_);
     fd_ = -1;
     return false;
@@ -250,8 +287,8 @@ void TerminalDevice::WriteAll(const char* data, std::size_t size) {
     } else if (written < 0 && errno == EINTR) {
       HandleSignals();
     } else if (written < 0 && errno == EAGAIN) {
-      pollfd out{fd_, POLLOUT, 0};
-      poll(&out, 1, -1);
+      bool writable = false;
+      if (WaitFor(fd_, true, -1, writable) < 0 && errno == EINTR) HandleSignals();
     } else {
       throw ProgramEnd{kHangUpExitCode};
     }
@@ -314,8 +351,8 @@ std::optional<Key> TerminalDevice::ReadKey() {
       timeout_ms = static_cast<int>(std::max<std::chrono::milliseconds::rep>(
           0, (*gap - quiet).count() + 1));  // +1: never wake a hair early
     }
-    pollfd fds[2] = {{fd_, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
-    const int ready = poll(fds, 2, timeout_ms);
+    bool readable = false;
+    const int ready = WaitFor(fd_, false, timeout_ms, readable);
     if (ready < 0) {
       if (errno == EINTR) continue;
       throw ProgramEnd{kHangUpExitCode};
@@ -325,7 +362,7 @@ std::optional<Key> TerminalDevice::ReadKey() {
           std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - last_input_));
       continue;
     }
-    if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0) {
+    if (readable) {  // a hang-up shows as readable too: the read then says so
       const ssize_t got = read(fd_, input_.data(), input_.size());
       if (got > 0) {
         input_position_ = 0;
