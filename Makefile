@@ -29,12 +29,19 @@ AARCH64_SYSROOT = /usr/aarch64-linux-gnu
 AARCH64_LAUNCHER = qemu-aarch64 -L $(AARCH64_SYSROOT)
 BMAKE_DIR = build-bmake
 
+# The web page: the Emscripten build, and the site made of it. Debian's Emscripten finds
+# node-acorn only through NODE_PATH.
+EMSCRIPTEN_DIR = build-emscripten
+WEB_DIR = build-web
+WEB_ENV = NODE_PATH=/usr/share/nodejs
+PORT = 8000
+
 # Runs of each program in `make bench`.
 RUNS = 30
 
 .PHONY: all run test install setup-run setup-test setup-windows release fuzz analyse bench \
   windows test-windows package windows-package dist test-package test-posix test-aarch64 \
-  test-bmake test-elsewhere
+  test-bmake test-elsewhere setup-web web web-serve test-web web-package
 
 all: release
 
@@ -67,13 +74,14 @@ test: setup-test
 fuzz: setup-test
 	WERROR=$(WERROR) scripts/fuzz $(FUZZ_SECONDS)
 
-# Static analysis of src/ (needs build-test's compile commands). The Windows device is left
-# to the MinGW compiler's warnings: there are no Windows headers for clang-tidy here.
+# Static analysis of src/ (needs build-test's compile commands). The Windows device and the
+# web device are left to their compilers' warnings: there are no Windows or Emscripten
+# headers for the analysers here.
 analyse:
-	ls src/*/*.cpp | grep -v windows_console_device | \
+	ls src/*/*.cpp | grep -v -e windows_console_device -e web_device | \
 	  xargs -P $(JOBS) -n 1 clang-tidy -p $(TEST_DIR) --quiet
 	cppcheck --enable=warning,performance,portability,style --std=c++20 --inline-suppr \
-	  --error-exitcode=1 --quiet -I src src
+	  --error-exitcode=1 --quiet -I src -i src/web src
 
 # The program beside a minimal C program on the same terminal; reports, never fails on figures.
 bench: setup-run
@@ -113,11 +121,16 @@ package: release
 windows-package: windows
 	cmake --build $(WINDOWS_DIR) --target windows_package
 
+# The web bundle, in build-emscripten/.
+web-package: web
+	$(WEB_ENV) cmake --build $(EMSCRIPTEN_DIR) --target web_package
+
 # Every package in dist/, with their SHA-256 sums.
-dist: package windows-package
+dist: package windows-package web-package
 	rm -rf dist && mkdir -p dist
 	cp $(RELEASE_DIR)/array-exercise*.deb $(RELEASE_DIR)/array-exercise-*.tar.gz \
-	  $(WINDOWS_DIR)/array-exercise-*-windows-*.zip dist/
+	  $(WINDOWS_DIR)/array-exercise-*-windows-*.zip \
+	  $(EMSCRIPTEN_DIR)/array-exercise-web-*.zip dist/
 	cd dist && cmake -E sha256sum * > SHA256SUMS
 	@cat dist/SHA256SUMS
 
@@ -142,6 +155,23 @@ test-aarch64:
 	cd $(AARCH64_DIR) && $(CTEST)
 	cd $(TEST_DIR) && ARRAY_EXERCISE_PROGRAM="$$(pwd)/../$(AARCH64_DIR)/array-exercise" \
 	  ARRAY_EXERCISE_LAUNCHER="$(AARCH64_LAUNCHER)" $(CTEST) -R '^(Terminal|TerminalFaults|CommandLine)\.'
+
+setup-web:
+	@scripts/setup web
+
+# build-web/: a static site that works from any plain web server.
+web: setup-web
+	$(WEB_ENV) emcmake cmake -S . -B $(EMSCRIPTEN_DIR) -DCMAKE_BUILD_TYPE=MinSizeRel \
+	  -DBUILD_TESTING=OFF -DARRAY_EXERCISE_WEB_SITE="$$(pwd)/$(WEB_DIR)" $(CMAKE_FLAGS)
+	$(WEB_ENV) cmake --build $(EMSCRIPTEN_DIR) -j $(JOBS)
+
+# The site on 127.0.0.1, port 8000 unless PORT is given.
+web-serve: web
+	node scripts/web-server.mjs $(WEB_DIR) $(PORT)
+
+# The page in headless Chromium, driven by Playwright.
+test-web: web
+	node --test tests/web/
 
 # This Makefile driven by BSD make once: configure and build (without the flags of the make
 # that runs this one, which BSD make would not understand).

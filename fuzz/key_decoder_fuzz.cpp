@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "console/key_decoder.h"
+#include "vt/key_decoder.h"
 
 using console::Key;
 using console::KeyDecoder;

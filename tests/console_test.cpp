@@ -22,10 +22,10 @@ std::span<const std::uint8_t> Bytes(const std::string& s) {
 
 struct Fixture {
   explicit Fixture(console::ScreenSize size = {})
-      : device(size), screen(size), crt(device, screen) {}
+      : device(size), screen(size), textConsole(device, screen) {}
   ScriptedDevice device;
   ScreenModel screen;
-  Console crt;
+  Console textConsole;
 };
 
 TEST(ConsoleWrite, PadsToTheWidthAndNeverCuts) {
@@ -45,21 +45,21 @@ TEST(ConsoleWrite, PadsToTheWidthAndNeverCuts) {
   };
   for (const auto& c : cases) {
     Fixture f;
-    f.crt.WriteInteger(c.value, c.width);
+    f.textConsole.WriteInteger(c.value, c.width);
     EXPECT_EQ(Row(f.screen, 0), c.shown);
     ASSERT_EQ(f.device.Writes().size(), 1U) << "one write per operation";
   }
   Fixture f;
-  f.crt.WriteText(Bytes("ab"), 5);
-  f.crt.WriteText(Bytes("long text"), 2);
+  f.textConsole.WriteText(Bytes("ab"), 5);
+  f.textConsole.WriteText(Bytes("long text"), 2);
   EXPECT_EQ(Row(f.screen, 0), "   ablong text");
 }
 
 TEST(ConsoleWrite, WrapsAfterTheLastColumnInTheModelAndOnTheDevice) {
   Fixture f({10, 5});
-  f.crt.WriteText(Bytes("0123456789"));
-  f.crt.WriteLineEnd();
-  f.crt.WriteText(Bytes("x"));
+  f.textConsole.WriteText(Bytes("0123456789"));
+  f.textConsole.WriteLineEnd();
+  f.textConsole.WriteText(Bytes("x"));
   EXPECT_EQ(Row(f.screen, 0), "0123456789");
   EXPECT_EQ(Row(f.screen, 1), "");
   EXPECT_EQ(Row(f.screen, 2), "x");
@@ -72,18 +72,18 @@ TEST(ConsoleWrite, FollowsANewScreenSize) {
   Fixture f({80, 25});
   f.device.ResizeTo({20, 5});
   f.device.Press(Key::Byte('k'));
-  EXPECT_EQ(f.crt.ReadKey(), Key::Byte('k'));
+  EXPECT_EQ(f.textConsole.ReadKey(), Key::Byte('k'));
   EXPECT_EQ(f.screen.Size(), (console::ScreenSize{20, 5}));
-  f.crt.WriteText(Bytes(std::string(25, 'y')));
+  f.textConsole.WriteText(Bytes(std::string(25, 'y')));
   EXPECT_EQ(Row(f.screen, 1), "yyyyy");
 }
 
 TEST(ConsoleRead, ReadsTheNumberAndLeavesTypeAhead) {
   Fixture f;
   f.device.Type(" 42 and more\r7");
-  EXPECT_EQ(f.crt.ReadInteger(), 42);
-  EXPECT_EQ(f.crt.TakeStatus(), 0);
-  f.crt.SkipLine();
+  EXPECT_EQ(f.textConsole.ReadInteger(), 42);
+  EXPECT_EQ(f.textConsole.TakeStatus(), 0);
+  f.textConsole.SkipLine();
   EXPECT_EQ(f.device.KeysLeft(), 1U);  // the 7 typed after Enter waits for the next read
   EXPECT_EQ(Row(f.screen, 0), " 42 and more");
   EXPECT_EQ(f.screen.CursorRow(), 1);
@@ -91,9 +91,9 @@ TEST(ConsoleRead, ReadsTheNumberAndLeavesTypeAhead) {
 
 TEST(ConsoleRead, AnEmptyLineStartsANewInputLineWithoutAPrompt) {
   Fixture f;
-  f.crt.WriteText(Bytes("> "));
+  f.textConsole.WriteText(Bytes("> "));
   f.device.Type("\r  \r-12\r");
-  EXPECT_EQ(f.crt.ReadInteger(), -12);
+  EXPECT_EQ(f.textConsole.ReadInteger(), -12);
   EXPECT_EQ(Row(f.screen, 0), ">");
   EXPECT_EQ(Row(f.screen, 1), "");
   EXPECT_EQ(Row(f.screen, 2), "-12");
@@ -103,9 +103,9 @@ TEST(ConsoleRead, AnEmptyLineStartsANewInputLineWithoutAPrompt) {
 TEST(ConsoleRead, AMalformedNumberSetsStatus106) {
   Fixture f;
   f.device.Type("5x\r");
-  EXPECT_EQ(f.crt.ReadInteger(), 0);
-  EXPECT_EQ(f.crt.TakeStatus(), console::kStatusBadNumber);
-  EXPECT_EQ(f.crt.TakeStatus(), 0);
+  EXPECT_EQ(f.textConsole.ReadInteger(), 0);
+  EXPECT_EQ(f.textConsole.TakeStatus(), console::kStatusBadNumber);
+  EXPECT_EQ(f.textConsole.TakeStatus(), 0);
 }
 
 TEST(ConsoleRead, EditingKeysShowOnTheScreen) {
@@ -114,7 +114,7 @@ TEST(ConsoleRead, EditingKeysShowOnTheScreen) {
   f.device.Press(Key::Byte(127));
   f.device.Press(Key::Extended());  // a cursor key: ignored
   f.device.Type("3\r");
-  EXPECT_EQ(f.crt.ReadInteger(), 13);
+  EXPECT_EQ(f.textConsole.ReadInteger(), 13);
   EXPECT_EQ(Row(f.screen, 0), "13");
 }
 
@@ -124,7 +124,7 @@ TEST(ConsoleBreak, EndsAfterTheKeyReadWithCaretC) {
   f.device.Break();
   f.device.Type("9\r");
   try {
-    f.crt.ReadInteger();
+    f.textConsole.ReadInteger();
     ADD_FAILURE() << "the break did not end the program";
   } catch (const ProgramEnd& end) {
     EXPECT_EQ(end.exitCode, 255);
@@ -138,14 +138,14 @@ TEST(ConsoleBreak, EndsAfterTheKeyReadWithCaretC) {
 TEST(ConsoleBreak, EndsAfterAWrite) {
   Fixture f;
   f.device.MarkBreakNow();
-  EXPECT_THROW(f.crt.WriteText(Bytes("ab")), ProgramEnd);
+  EXPECT_THROW(f.textConsole.WriteText(Bytes("ab")), ProgramEnd);
   EXPECT_EQ(Row(f.screen, 0), "ab^C");
 }
 
 TEST(ConsoleClose, ClosesTheDeviceOnce) {
   Fixture f;
-  f.crt.Close();
-  f.crt.Close();
+  f.textConsole.Close();
+  f.textConsole.Close();
   EXPECT_EQ(f.device.Closes(), 1);
 }
 

@@ -1,4 +1,4 @@
-#include "console/key_decoder.h"
+#include "vt/key_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "console/terminal_charset.h"
 #include "test_support.h"
+#include "vt/terminal_charset.h"
 
 namespace {
 

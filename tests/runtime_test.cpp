@@ -134,9 +134,9 @@ TEST(CheckIo, StopsOnlyOnAStatusAndNamesTheCheck) {
   testing_support::ScriptedDevice device;
   device.Type("x\r");
   console::ScreenModel screen;
-  console::Console crt(device, screen);
+  console::Console textConsole(device, screen);
   EXPECT_NO_THROW(runtime::CheckIo(0x0009));
-  crt.ReadInteger();
+  textConsole.ReadInteger();
   runtime::Place first;
   const unsigned check_line = __LINE__ + 2;
   try {

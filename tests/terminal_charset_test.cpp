@@ -1,4 +1,4 @@
-#include "console/terminal_charset.h"
+#include "vt/terminal_charset.h"
 
 #include <gtest/gtest.h>
 #include <iconv.h>

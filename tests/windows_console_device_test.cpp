@@ -1,6 +1,6 @@
 // The Windows device's control handler: the way Ctrl+Break, and a signalled Ctrl+C, reach
 // the program.
-#include "console/windows_console_device.h"
+#include "windows_console/windows_console_device.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

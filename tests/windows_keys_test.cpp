@@ -1,4 +1,4 @@
-#include "console/windows_keys.h"
+#include "windows_console/windows_keys.h"
 
 #include <gtest/gtest.h>
 

@@ -11,18 +11,18 @@ constexpr std::uint16_t kCheckSegment = 0x0003;
 }  // namespace
 
 void BuildArrayB(const std::int16_t& lengthA, const IntArray& arrayA) {
-  console::Console& crt = console::CurrentConsole();
-  crt.WriteLineEnd();
+  console::Console& textConsole = console::CurrentConsole();
+  textConsole.WriteLineEnd();
   runtime::CheckIo(kCheckSegment);
-  crt.WriteLineEnd();
+  textConsole.WriteLineEnd();
   runtime::CheckIo(kCheckSegment);
-  crt.WriteText(kHeadingB.View());
+  textConsole.WriteText(kHeadingB.View());
   runtime::CheckIo(kCheckSegment);
-  crt.WriteLineEnd();
+  textConsole.WriteLineEnd();
   runtime::CheckIo(kCheckSegment);
-  crt.WriteText(kExplanation.View());
+  textConsole.WriteText(kExplanation.View());
   runtime::CheckIo(kCheckSegment);
-  crt.WriteLineEnd();
+  textConsole.WriteLineEnd();
   runtime::CheckIo(kCheckSegment);
 
   IntArray arrayB;

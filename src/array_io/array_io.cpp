@@ -11,15 +11,15 @@ constexpr std::uint16_t kCheckSegment = 0x0002;
 }  // namespace
 
 void EnterArray(std::int16_t& length, IntArray& array) {
-  console::Console& crt = console::CurrentConsole();
-  crt.ClearScreen();
+  console::Console& textConsole = console::CurrentConsole();
+  textConsole.ClearScreen();
   runtime::CheckIo(kCheckSegment);
   runtime::SeedFromClock();
-  crt.WriteText(kPrompt.View());
+  textConsole.WriteText(kPrompt.View());
   runtime::CheckIo(kCheckSegment);
-  const std::int32_t typed = crt.ReadInteger();
+  const std::int32_t typed = textConsole.ReadInteger();
   runtime::CheckIo(kCheckSegment);
-  crt.SkipLine();
+  textConsole.SkipLine();
   runtime::CheckIo(kCheckSegment);
 
   // The low 16 bits, then no more than the array holds.
@@ -35,10 +35,10 @@ void EnterArray(std::int16_t& length, IntArray& array) {
 }
 
 void PrintArray(const std::int16_t& count, const IntArray& array) {
-  console::Console& crt = console::CurrentConsole();
+  console::Console& textConsole = console::CurrentConsole();
   const std::int16_t limit = count;
   for (std::int16_t i = 1; i <= limit; ++i) {
-    crt.WriteInteger(array[i], ElementWidth);
+    textConsole.WriteInteger(array[i], ElementWidth);
     runtime::CheckIo(kCheckSegment);
   }
 }

@@ -12,19 +12,19 @@ namespace {
 
 constexpr std::uint16_t kCheckSegment = 0x0001;
 
-void RunExercise(console::Console& crt) {
-  crt.ClearScreen();
+void RunExercise(console::Console& textConsole) {
+  textConsole.ClearScreen();
   runtime::CheckIo(kCheckSegment);
   EnterArray(lengthA, arrayA);
-  crt.WriteLineEnd();
+  textConsole.WriteLineEnd();
   runtime::CheckIo(kCheckSegment);
-  crt.WriteText(kHeadingA.View());
+  textConsole.WriteText(kHeadingA.View());
   runtime::CheckIo(kCheckSegment);
-  crt.WriteLineEnd();
+  textConsole.WriteLineEnd();
   runtime::CheckIo(kCheckSegment);
   PrintArray(lengthA, arrayA);
   BuildArrayB(lengthA, arrayA);
-  crt.ReadKey();
+  textConsole.ReadKey();
   runtime::CheckIo(kCheckSegment);
 }
 
@@ -34,14 +34,14 @@ int RunProgram(console::Device& device, console::ScreenModel& screen, runtime::R
   runtime::StartUp();
   arrayA = IntArray{};
   lengthA = 0;
-  console::Console crt(device, screen);
+  console::Console textConsole(device, screen);
   try {
-    RunExercise(crt);
-    return runtime::EndProgram(crt, 0, nullptr, report);
+    RunExercise(textConsole);
+    return runtime::EndProgram(textConsole, 0, nullptr, report);
   } catch (const runtime::RunError& error) {
-    return runtime::EndProgram(crt, error.code, &error, report);
+    return runtime::EndProgram(textConsole, error.code, &error, report);
   } catch (const console::ProgramEnd& end) {
-    return runtime::EndProgram(crt, end.exitCode, nullptr, report);
+    return runtime::EndProgram(textConsole, end.exitCode, nullptr, report);
   }
 }
 

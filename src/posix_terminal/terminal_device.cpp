@@ -1,4 +1,4 @@
-#include "console/terminal_device.h"
+#include "posix_terminal/terminal_device.h"
 
 #include <fcntl.h>
 #include <sys/ioctl.h>

@@ -1,4 +1,4 @@
-#include "console/key_decoder.h"
+#include "vt/key_decoder.h"
 
 #include "console/cp866.h"
 

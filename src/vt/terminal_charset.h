@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "console/key_decoder.h"
+#include "vt/key_decoder.h"
 
 namespace console {
 
@@ -30,6 +30,8 @@ struct TerminalCharset {
 
 // For a codeset name as nl_langinfo(CODESET) gives it; an unknown one is taken as UTF-8.
 TerminalCharset CharsetFor(std::string_view codeset);
+// The UTF-8 one, as CharsetFor("UTF-8") gives it, without any converter behind it.
+TerminalCharset Utf8TerminalCharset();
 
 // The codeset of the user's locale (LC_CTYPE from the environment).
 std::string_view LocaleCodeset();

@@ -1,4 +1,4 @@
-#include "console/windows_console_device.h"
+#include "windows_console/windows_console_device.h"
 
 #include <windows.h>
 
@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "console/cp866.h"
-#include "console/windows_keys.h"
+#include "windows_console/windows_keys.h"
 
 namespace console {
 namespace {

@@ -1,4 +1,4 @@
-#include "console/terminal_charset.h"
+#include "vt/terminal_charset.h"
 
 #include <iconv.h>
 #include <langinfo.h>
@@ -147,22 +147,31 @@ TerminalCharset ConvertedCharset(const std::string& codeset) {
 
 }  // namespace
 
-TerminalCharset CharsetFor(std::string_view codeset) {
-  const std::string name = Normalized(codeset);
-  TerminalCharset charset;
-  if (name == "UTF8" || name == "ANSIX3.41968" || name == "ASCII" || name == "USASCII" ||
-      name.empty()) {
-    charset = Utf8Charset();
-  } else if (name == "CP866" || name == "IBM866" || name == "866") {
-    charset = Cp866Charset();
-  } else {
-    charset = ConvertedCharset(std::string(codeset));
-  }
+namespace {
+
+// 7, 8, 10 and 13 act on every terminal: they stay themselves.
+TerminalCharset WithLayoutBytes(TerminalCharset charset) {
   for (std::size_t b = 0; b < 256; ++b) {
     if (IsLayoutByte(static_cast<std::uint8_t>(b)))
       charset.glyphs[b] = Single(static_cast<char>(b));
   }
   return charset;
+}
+
+}  // namespace
+
+TerminalCharset Utf8TerminalCharset() {
+  return WithLayoutBytes(Utf8Charset());
+}
+
+TerminalCharset CharsetFor(std::string_view codeset) {
+  const std::string name = Normalized(codeset);
+  if (name == "UTF8" || name == "ANSIX3.41968" || name == "ASCII" || name == "USASCII" ||
+      name.empty()) {
+    return Utf8TerminalCharset();
+  }
+  if (name == "CP866" || name == "IBM866" || name == "866") return WithLayoutBytes(Cp866Charset());
+  return WithLayoutBytes(ConvertedCharset(std::string(codeset)));
 }
 
 std::string_view LocaleCodeset() {

@@ -33,8 +33,8 @@
 #include <span>
 
 #include "console/device.h"
-#include "console/key_decoder.h"
-#include "console/terminal_charset.h"
+#include "vt/key_decoder.h"
+#include "vt/terminal_charset.h"
 
 namespace console {
 

@@ -1,0 +1,44 @@
+# The WebAssembly build with Emscripten, and the static site made of it: the page, its
+# script and style, the program's .js and .wasm, and the browser terminal from npm.
+#   ARRAY_EXERCISE_WEB_SITE: where the site goes (build-web/ from `make web`).
+set(ARRAY_EXERCISE_WEB_SITE ${CMAKE_BINARY_DIR}/site CACHE PATH "Where the web page's site is made")
+set(XTERM_DIR ${CMAKE_SOURCE_DIR}/node_modules/@xterm/xterm)
+
+# C++ exceptions carry the error stop through the driver; Asyncify lets a key read suspend
+# the program until the page has bytes. One instance a run (MODULARIZE): each run starts
+# from program-wide values of zero. No file system, no eval, nothing but the web.
+target_compile_options(array_exercise_core PUBLIC -fexceptions)
+target_link_options(array-exercise PRIVATE
+  -fexceptions
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
+  -sMODULARIZE=1 -sEXPORT_NAME=createExercise
+  -sENVIRONMENT=web -sFILESYSTEM=0 -sDYNAMIC_EXECUTION=0
+  -sTOTAL_STACK=1048576 -sINITIAL_MEMORY=4194304)
+
+set(WEB_FILES
+  ${CMAKE_SOURCE_DIR}/src/web/index.html
+  ${CMAKE_SOURCE_DIR}/src/web/exercise-page.js
+  ${CMAKE_SOURCE_DIR}/src/web/exercise-page.css
+  ${XTERM_DIR}/lib/xterm.js
+  ${XTERM_DIR}/css/xterm.css)
+add_custom_target(web_site ALL
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${ARRAY_EXERCISE_WEB_SITE}
+  COMMAND ${CMAKE_COMMAND} -E copy ${WEB_FILES} ${ARRAY_EXERCISE_WEB_SITE}/
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:array-exercise>
+    $<TARGET_FILE_DIR:array-exercise>/array-exercise.wasm ${ARRAY_EXERCISE_WEB_SITE}/
+  DEPENDS array-exercise ${WEB_FILES}
+  COMMENT "The web page in ${ARRAY_EXERCISE_WEB_SITE}")
+
+# The web bundle: the site as a zip, to put on any plain web server.
+set(WEB_ZIP array-exercise-web-${PROJECT_VERSION}.zip)
+add_custom_target(web_package
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${CMAKE_BINARY_DIR}/bundle
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/bundle/array-exercise-web-${PROJECT_VERSION}
+  COMMAND ${CMAKE_COMMAND} -E copy ${WEB_FILES} $<TARGET_FILE:array-exercise>
+    $<TARGET_FILE_DIR:array-exercise>/array-exercise.wasm ${CMAKE_SOURCE_DIR}/LICENSE
+    ${CMAKE_BINARY_DIR}/bundle/array-exercise-web-${PROJECT_VERSION}/
+  COMMAND ${CMAKE_COMMAND} -E chdir ${CMAKE_BINARY_DIR}/bundle
+    ${CMAKE_COMMAND} -E tar cf ${CMAKE_BINARY_DIR}/${WEB_ZIP} --format=zip
+    array-exercise-web-${PROJECT_VERSION}
+  DEPENDS web_site
+  COMMENT "Packing ${WEB_ZIP}")
