@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
 #include <utility>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -128,8 +127,8 @@ void DrainWakePipe() {
 bool OpenWakePipe() {
   if (pipe(wake_pipe) != 0) return false;
   for (const int end : wake_pipe) {
-    if (fcntl(end, F_SETFD, FD_CLOEXEC) != 0 ||
-        fcntl(end, F_SETFL, fcntl(end, F_GETFL) | O_NONBLOCK) != 0) {
+    // A new pipe has no other status flags to keep.
+    if (fcntl(end, F_SETFD, FD_CLOEXEC) != 0 || fcntl(end, F_SETFL, O_NONBLOCK) != 0) {
       close(wake_pipe[0]);
       close(wake_pipe[1]);
       wake_pipe[0] = wake_pipe[1] = -1;
@@ -160,9 +159,15 @@ int WaitFor(int fd, bool for_writing, int timeout_ms, bool& fd_ready) {
   return ready;
 }
 
-constexpr char kClear[] = "\033[0m\033[H\033[2J";
-
 }  // namespace
+
+TerminalDevice::TerminalDevice() : frame_(&TerminalDevice::WriteFrame, this) {
+  frame_.SetCharset(charset_);
+}
+
+void TerminalDevice::WriteFrame(void* device, const char* data, std::size_t size) {
+  static_cast<TerminalDevice*>(device)->WriteAll(data, size);
+}
 
 bool TerminalDevice::Open() {
   fd_ = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -180,8 +185,8 @@ bool TerminalDevice::Open() {
     *flag = 0;
   }
   emergency_settings = saved_;
-  emergency_frame = output_.data();
-  emergency_frame_used = &output_used_;
+  emergency_frame = frame_.Data();
+  emergency_frame_used = frame_.Used();
   emergency_fd = fd_;
   InstallHandlers();
   EnterRaw();
@@ -209,15 +214,15 @@ void TerminalDevice::EnterRaw() {
 void TerminalDevice::Close() {
   if (fd_ < 0) return;
   // The rest of the frame, as far as the terminal takes it: Close never throws.
-  for (std::size_t done = 0; done < output_used_;) {
-    const ssize_t written = write(fd_, output_.data() + done, output_used_ - done);
+  const std::span<const char> rest = frame_.Take();
+  for (std::size_t done = 0; done < rest.size();) {
+    const ssize_t written = write(fd_, rest.data() + done, rest.size() - done);
     if (written > 0) {
       done += static_cast<std::size_t>(written);
     } else if (written == 0 || errno != EINTR) {
       break;
     }
   }
-  output_used_ = 0;
   tcsetattr(fd_, TCSADRAIN, &saved_);
   emergency_fd = -1;
   RestoreHandlers();
@@ -295,34 +300,20 @@ void TerminalDevice::WriteAll(const char* data, std::size_t size) {
   }
 }
 
-void TerminalDevice::Append(const char* data, std::size_t size) {
-  if (output_used_ + size > output_.size()) Flush();
-  std::copy_n(data, size, output_.data() + output_used_);
-  output_used_ += size;
-}
-
 void TerminalDevice::Flush() {
-  // Taken out of the frame before it is written: a hang-up or a signal that ends the program
-  // while it is written never has it written twice.
-  const std::size_t size = std::exchange(output_used_, 0);
-  WriteAll(output_.data(), size);
+  frame_.Flush();
 }
 
 void TerminalDevice::Write(std::span<const std::uint8_t> bytes) {
-  for (std::uint8_t byte : bytes) {
-    const GlyphBytes& glyph = charset_.glyphs[byte];
-    Append(glyph.bytes.data(), glyph.size);
-  }
+  frame_.Glyphs(bytes);
 }
 
 void TerminalDevice::ClearScreen() {
-  Append(kClear, sizeof kClear - 1);
+  frame_.Clear();
 }
 
 void TerminalDevice::MoveCursor(int row, int column) {
-  char move[32];
-  const int size = std::snprintf(move, sizeof move, "\033[%d;%dH", row + 1, column + 1);
-  Append(move, static_cast<std::size_t>(size));
+  frame_.MoveCursor(row, column);
 }
 
 Key TerminalDevice::Deliver(Key key) {

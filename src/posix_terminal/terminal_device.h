@@ -7,14 +7,9 @@
 // back on every end; a crash restores them from its signal handler. No mode that changes
 // what keys send is switched on and nothing is queried.
 //
-// Output is collected into one frame and written in one write(2): before every wait for a
-// key, before a stop, at the end, and when the frame is full. A crash writes out the
-// pending frame before it restores the settings.
-//
-// Bytes it writes, besides the text in the terminal's character set and the bytes 7, 8, 10
-// and 13 themselves:
-//   ESC [ 0 m  ESC [ H  ESC [ 2 J    clear: default colours, home, erase the screen
-//   ESC [ row ; col H                 cursor back where the model has it, after a resize
+// Output is collected into one frame (vt/vt_frame.h lists every sequence it holds) and
+// written in one write(2): before every wait for a key, before a stop, at the end, and when
+// the frame is full. A crash writes out the pending frame before it restores the settings.
 //
 // The break key is the terminal's quit character (Ctrl+\ unless the settings say otherwise);
 // SIGINT and SIGQUIT mark a break too. SIGTERM and SIGHUP, and a hang-up of the terminal, end
@@ -35,6 +30,7 @@
 #include "console/device.h"
 #include "vt/key_decoder.h"
 #include "vt/terminal_charset.h"
+#include "vt/vt_frame.h"
 
 namespace console {
 
@@ -42,7 +38,7 @@ inline constexpr int kHangUpExitCode = 128 + 1;  // as SIGHUP
 
 class TerminalDevice final : public Device {
  public:
-  TerminalDevice() = default;
+  TerminalDevice();
   ~TerminalDevice() override { Close(); }
   TerminalDevice(const TerminalDevice&) = delete;
   TerminalDevice& operator=(const TerminalDevice&) = delete;
@@ -68,8 +64,8 @@ class TerminalDevice final : public Device {
   void Suspend();
   // Acts on the signals that came; true when a break or a new size is news for the caller.
   bool HandleSignals();
-  void Append(const char* data, std::size_t size);
   void WriteAll(const char* data, std::size_t size);
+  static void WriteFrame(void* device, const char* data, std::size_t size);
   Key Deliver(Key key);
 
   int fd_ = -1;
@@ -84,9 +80,7 @@ class TerminalDevice final : public Device {
   std::size_t input_size_ = 0;
   std::size_t typed_ahead_ = 0;  // bytes typed before raw mode, not read yet
   Clock::time_point last_input_{};
-  // The frame: a whole screen of three-byte glyphs fits, with room for the cursor moves.
-  std::array<char, std::size_t{16} * 1024> output_{};
-  std::size_t output_used_ = 0;
+  VtFrame frame_;
 };
 
 }  // namespace console

@@ -3,7 +3,6 @@
 #include <emscripten.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <utility>
 
 // The page's side: the functions exercise-page.js puts on the module.
@@ -36,39 +35,33 @@ EM_JS(void, web_finished, (int exit_code), {
 namespace console {
 namespace {
 
-constexpr char kClear[] = "\033[0m\033[H\033[2J";
 constexpr int kQuitChar = 0x1c;  // Ctrl+\, the break key of terminals
+
+void WriteToPage(void* /*owner*/, const char* data, std::size_t size) {
+  web_write(data, static_cast<int>(size));
+}
 
 }  // namespace
 
-WebDevice::WebDevice() : charset_(Utf8TerminalCharset()), decoder_(charset_.input) {}
-
-void WebDevice::Append(const char* data, std::size_t size) {
-  if (output_used_ + size > output_.size()) Flush();
-  std::copy_n(data, size, output_.data() + output_used_);
-  output_used_ += size;
+WebDevice::WebDevice()
+    : charset_(Utf8TerminalCharset()), decoder_(charset_.input), frame_(&WriteToPage, nullptr) {
+  frame_.SetCharset(charset_);
 }
 
 void WebDevice::Flush() {
-  const std::size_t size = std::exchange(output_used_, 0);
-  if (size > 0) web_write(output_.data(), static_cast<int>(size));
+  frame_.Flush();
 }
 
 void WebDevice::Write(std::span<const std::uint8_t> bytes) {
-  for (const std::uint8_t byte : bytes) {
-    const GlyphBytes& glyph = charset_.glyphs[byte];
-    Append(glyph.bytes.data(), glyph.size);
-  }
+  frame_.Glyphs(bytes);
 }
 
 void WebDevice::ClearScreen() {
-  Append(kClear, sizeof kClear - 1);
+  frame_.Clear();
 }
 
 void WebDevice::MoveCursor(int row, int column) {
-  char move[32];
-  const int size = std::snprintf(move, sizeof move, "\033[%d;%dH", row + 1, column + 1);
-  Append(move, static_cast<std::size_t>(size));
+  frame_.MoveCursor(row, column);
 }
 
 std::optional<Key> WebDevice::ReadKey() {

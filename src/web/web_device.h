@@ -3,16 +3,14 @@
 // touches the page.
 //
 // Output is the UTF-8 of the code page 866 glyphs, as on a UTF-8 terminal, collected into a
-// frame and handed to the terminal in one write at Flush (before every wait for a key and at
-// the end). Keys are the bytes the terminal sends for a key press, the byte stream of an
-// xterm, read through the same key decoder as on a POSIX terminal, lone-Esc gap included. A
-// key read suspends the program (Asyncify) until the page has bytes or the gap is over.
+// frame (vt/vt_frame.h lists every sequence it holds) and handed to the terminal in one write
+// at Flush (before every wait for a key and at the end). Keys are the bytes the terminal sends for
+// a key press, the byte stream of an xterm, read through the same key decoder as on a POSIX
+// terminal, lone-Esc gap included. A key read suspends the program (Asyncify) until the page has
+// bytes or the gap is over.
 //
 // The break key is Ctrl+\ as on terminals, and Ctrl+Break itself (the page sees the keydown
 // of Pause or Cancel with Ctrl and marks the break). The screen is the page's 80 by 25.
-//
-// Bytes it writes, besides the text and the bytes 7, 8, 10 and 13 themselves:
-//   ESC [ 0 m  ESC [ H  ESC [ 2 J    clear: default colours, home, erase the screen
 #pragma once
 
 #include <array>
@@ -25,6 +23,7 @@
 #include "console/device.h"
 #include "vt/key_decoder.h"
 #include "vt/terminal_charset.h"
+#include "vt/vt_frame.h"
 
 namespace console {
 
@@ -51,8 +50,6 @@ class WebDevice final : public Device {
  private:
   using Clock = std::chrono::steady_clock;
 
-  void Append(const char* data, std::size_t size);
-
   TerminalCharset charset_;
   KeyDecoder decoder_;
   bool break_marked_ = false;
@@ -61,8 +58,7 @@ class WebDevice final : public Device {
   std::size_t input_position_ = 0;
   std::size_t input_size_ = 0;
   Clock::time_point last_input_{};
-  std::array<char, std::size_t{16} * 1024> output_{};
-  std::size_t output_used_ = 0;
+  VtFrame frame_;
 };
 
 }  // namespace console
