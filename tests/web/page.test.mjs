@@ -17,6 +17,9 @@ const kExplanation =
 // At this time of day (the page's local time, UTC here) the generator gives A = 3, -1, 0, 5, 2.
 const kTypicalClock = new Date('2026-12-24T02:43:52.210Z');
 
+// A test that hangs (a page whose program never yields, say) fails after this.
+const kTestLimitMs = 60000;
+
 let server;
 let browser;
 let base;
@@ -135,7 +138,7 @@ async function pressTimed(page, key) {
   }));
 }
 
-test('the typical run, row by row, with A from the clock', async () => {
+test('the typical run, row by row, with A from the clock', { timeout: kTestLimitMs }, async () => {
   const { page, context, elsewhere, problems } = await open({ clock: kTypicalClock });
   assert.deepEqual(await cursor(page), [0, 26]);
   await page.keyboard.press('5');
@@ -156,7 +159,7 @@ test('the typical run, row by row, with A from the clock', async () => {
   await context.close();
 });
 
-test('editor keys: Backspace, Esc, Ctrl+D, Ctrl+F', async () => {
+test('editor keys: Backspace, Esc, Ctrl+D, Ctrl+F', { timeout: kTestLimitMs }, async () => {
   const { page, context } = await open();
   for (const key of ['1', '9', 'Backspace', '4']) await pressTimed(page, key);
   await until(page, (r) => r[0] === kPrompt + '14');
@@ -174,7 +177,7 @@ test('editor keys: Backspace, Esc, Ctrl+D, Ctrl+F', async () => {
   await context.close();
 });
 
-test('cursor and function keys: ignored in the line, and they end the wait', async () => {
+test('cursor and function keys: ignored in the line, and they end the wait', { timeout: kTestLimitMs }, async () => {
   for (const endKey of ['F1', 'ArrowUp', 'Escape']) {
     const { page, context } = await open();
     for (const key of ['1', 'ArrowLeft', 'F5', 'F1', 'ArrowUp', 'Home', 'Tab', '2']) {
@@ -189,7 +192,7 @@ test('cursor and function keys: ignored in the line, and they end the wait', asy
   }
 });
 
-test('a Cyrillic key is echoed; a malformed length stops with the report and 106', async () => {
+test('a Cyrillic key is echoed; a malformed length stops with the report and 106', { timeout: kTestLimitMs }, async () => {
   const { page, context } = await open();
   await page.keyboard.type('д');
   await until(page, (r) => r[0] === kPrompt + 'д');
@@ -204,7 +207,7 @@ test('a Cyrillic key is echoed; a malformed length stops with the report and 106
   await context.close();
 });
 
-test('the break: Ctrl+\\ in the line, Ctrl+Break at the wait, with ^C and 255', async () => {
+test('the break: Ctrl+\\ in the line, Ctrl+Break at the wait, with ^C and 255', { timeout: kTestLimitMs }, async () => {
   const typing = await open();
   await typing.page.keyboard.type('12');
   await typing.page.keyboard.press('Control+Backslash');
@@ -223,7 +226,7 @@ test('the break: Ctrl+\\ in the line, Ctrl+Break at the wait, with ^C and 255', 
   await waiting.context.close();
 });
 
-test('Run again: a second, independent run in the same terminal', async () => {
+test('Run again: a second, independent run in the same terminal', { timeout: kTestLimitMs }, async () => {
   const { page, context } = await open({ clock: kTypicalClock });
   await page.keyboard.type('5');
   await page.keyboard.press('Enter');
