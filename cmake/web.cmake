@@ -1,5 +1,6 @@
 # The WebAssembly build with Emscripten, and the static site made of it: the page, its
-# script and style, the program's .js and .wasm, and the browser terminal from npm.
+# script and style, the program's .js and .wasm, and the browser terminal from npm (with its
+# licence).
 #   ARRAY_EXERCISE_WEB_SITE: where the site goes (build-web/ from `make web`).
 set(ARRAY_EXERCISE_WEB_SITE ${CMAKE_BINARY_DIR}/site CACHE PATH "Where the web page's site is made")
 set(XTERM_DIR ${CMAKE_SOURCE_DIR}/node_modules/@xterm/xterm)
@@ -24,6 +25,7 @@ set(WEB_FILES
 add_custom_target(web_site ALL
   COMMAND ${CMAKE_COMMAND} -E make_directory ${ARRAY_EXERCISE_WEB_SITE}
   COMMAND ${CMAKE_COMMAND} -E copy ${WEB_FILES} ${ARRAY_EXERCISE_WEB_SITE}/
+  COMMAND ${CMAKE_COMMAND} -E copy ${XTERM_DIR}/LICENSE ${ARRAY_EXERCISE_WEB_SITE}/xterm-LICENSE.txt
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:array-exercise>
     $<TARGET_FILE_DIR:array-exercise>/array-exercise.wasm ${ARRAY_EXERCISE_WEB_SITE}/
   DEPENDS array-exercise ${WEB_FILES}
@@ -37,6 +39,8 @@ add_custom_target(web_package
   COMMAND ${CMAKE_COMMAND} -E copy ${WEB_FILES} $<TARGET_FILE:array-exercise>
     $<TARGET_FILE_DIR:array-exercise>/array-exercise.wasm ${CMAKE_SOURCE_DIR}/LICENSE
     ${CMAKE_BINARY_DIR}/bundle/array-exercise-web-${PROJECT_VERSION}/
+  COMMAND ${CMAKE_COMMAND} -E copy ${XTERM_DIR}/LICENSE
+    ${CMAKE_BINARY_DIR}/bundle/array-exercise-web-${PROJECT_VERSION}/xterm-LICENSE.txt
   COMMAND ${CMAKE_COMMAND} -E chdir ${CMAKE_BINARY_DIR}/bundle
     ${CMAKE_COMMAND} -E tar cf ${CMAKE_BINARY_DIR}/${WEB_ZIP} --format=zip
     array-exercise-web-${PROJECT_VERSION}
