@@ -173,8 +173,11 @@ web-serve: web
 test-web: web
 	node --test tests/web/
 
-# This Makefile driven by BSD make once: configure and build (without the flags of the make
-# that runs this one, which BSD make would not understand).
+# GNU make and BSD make read this Makefile alike (every target without a recursive make),
+# and BSD make drives it once: configure and build (without the flags of the make that runs
+# this one, which BSD make would not know).
 test-bmake:
+	scripts/check-makes gmake bmake release windows test-windows package dist \
+	  test-posix test-aarch64 web test-web bench
 	MAKEFLAGS= MFLAGS= MAKELEVEL= bmake release RELEASE_DIR=$(BMAKE_DIR) JOBS=$(JOBS) WERROR=$(WERROR)
 	test -x $(BMAKE_DIR)/array-exercise
