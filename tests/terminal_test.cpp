@@ -414,6 +414,8 @@ TEST(CommandLine, HelpVersionAndUnknownOptions) {
       {{"--version", "--help"}, 0, usage, ""},
       {{"--bogus"}, 2, "", "array-exercise: unknown option '--bogus'\n" + usage},
       {{"-h", "x\033[2J"}, 2, "", "array-exercise: unknown option 'x?[2J'\n" + usage},
+      // Cyrillic stays; a C1 control (as UTF-8, and raw) and a stray byte do not.
+      {{"д\xc2\x9b\x9b\xff"}, 2, "", "array-exercise: unknown option 'д?\?\?'\n" + usage},
   };
   for (const auto& c : cases) {
     std::vector<std::string> argv = pty_test::CommandUnderTest();

@@ -1,7 +1,6 @@
 #include "main/options.h"
 
 #include <array>
-#include <cstring>
 
 #include "runtime/runtime.h"
 
@@ -44,14 +43,32 @@ int AnswerCommandLine(const CommandLine& command_line) {
     case CommandLine::Action::kUnknownOption:
       break;
   }
-  // The argument is shown as it came, cut to a line's worth, with no control byte raw.
+  // The argument is shown as it came, cut to a line's worth, with nothing that a terminal
+  // would act on: control bytes, C1 controls (U+0080 to U+009F) and bytes that are no UTF-8
+  // become '?'.
   std::array<char, 160> line{};
   std::size_t used = 0;
   auto put = [&](std::string_view text) {
-    for (const char c : text) {
-      if (used == line.size()) return;
-      const auto u = static_cast<unsigned char>(c);
-      line[used++] = u < 0x20 || u == 0x7F ? '?' : c;
+    for (std::size_t i = 0; i < text.size() && used < line.size();) {
+      const auto lead = static_cast<unsigned char>(text[i]);
+      const std::size_t length = lead < 0x80                    ? 1
+                                 : lead >= 0xC2 && lead <= 0xDF ? 2
+                                 : lead >= 0xE0 && lead <= 0xEF ? 3
+                                 : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                                : 0;
+      bool whole = length > 0 && i + length <= text.size();
+      for (std::size_t k = 1; whole && k < length; ++k)
+        whole = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+      const bool control = length == 1 ? lead < 0x20 || lead == 0x7F
+                                       : length == 2 && whole && lead == 0xC2 &&
+                                             static_cast<unsigned char>(text[i + 1]) < 0xA0;
+      if (whole && !control && used + length <= line.size()) {
+        for (std::size_t k = 0; k < length; ++k)
+          line[used++] = text[i + k];
+      } else {
+        line[used++] = '?';
+      }
+      i += whole ? length : 1;
     }
   };
   put("array-exercise: unknown option '");
