@@ -177,9 +177,8 @@ bool TerminalDevice::Open() {
     fd_ = -1;
     return false;
   }
-  quit_char_ = saved_.c_cc[VQUIT] == _POSIX_VDISABLE ? -1 : saved_.c_cc[VQUIT];
   charset_ = CharsetFor(LocaleCodeset());
-  decoder_ = KeyDecoder(charset_.input);
+  input_.Configure(charset_.input, saved_.c_cc[VQUIT] == _POSIX_VDISABLE ? -1 : saved_.c_cc[VQUIT]);
   for (volatile std::sig_atomic_t* flag : {&break_signal, &terminate_signal, &stop_signal,
                                            &continue_signal, &resize_signal, &any_signal}) {
     *flag = 0;
@@ -316,52 +315,31 @@ void TerminalDevice::MoveCursor(int row, int column) {
   frame_.MoveCursor(row, column);
 }
 
-Key TerminalDevice::Deliver(Key key) {
-  if (!key.extended && key.code == quit_char_) {
-    break_marked_ = true;
-    return Key::Extended();
-  }
-  return key;
-}
-
 std::optional<Key> TerminalDevice::ReadKey() {
   for (;;) {
-    if (const auto key = decoder_.Pop()) return Deliver(*key);
-    if (input_position_ < input_size_) {
-      decoder_.Add(input_[input_position_++]);
-      continue;
-    }
+    if (const auto key = input_.Next(break_marked_)) return key;
     if (HandleSignals()) return std::nullopt;
     Flush();  // time passes from here: the screen must be complete
 
-    int timeout_ms = -1;
-    const auto gap = decoder_.Gap();
-    if (gap) {
-      const auto quiet =
-          std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - last_input_);
-      timeout_ms = static_cast<int>(std::max<std::chrono::milliseconds::rep>(
-          0, (*gap - quiet).count() + 1));  // +1: never wake a hair early
-    }
     bool readable = false;
-    const int ready = WaitFor(fd_, false, timeout_ms, readable);
+    const int ready = WaitFor(fd_, false, input_.WaitLimitMs(), readable);
     if (ready < 0) {
       if (errno == EINTR) continue;
       throw ProgramEnd{kHangUpExitCode};
     }
     if (ready == 0) {
-      decoder_.Timeout(
-          std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - last_input_));
+      input_.Quiet();
       continue;
     }
     if (readable) {  // a hang-up shows as readable too: the read then says so
-      const ssize_t got = read(fd_, input_.data(), input_.size());
+      const std::span<std::uint8_t> buffer = input_.Buffer();
+      const ssize_t got = read(fd_, buffer.data(), buffer.size());
       if (got > 0) {
-        input_position_ = 0;
-        input_size_ = static_cast<std::size_t>(got);
-        last_input_ = Clock::now();
-        for (std::size_t i = 0; i < input_size_ && typed_ahead_ > 0; ++i, --typed_ahead_) {
-          if (input_[i] == '\n') input_[i] = '\r';
+        const auto count = static_cast<std::size_t>(got);
+        for (std::size_t i = 0; i < count && typed_ahead_ > 0; ++i, --typed_ahead_) {
+          if (buffer[i] == '\n') buffer[i] = '\r';
         }
+        input_.Received(count);
       } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
         throw ProgramEnd{kHangUpExitCode};  // the terminal hung up: end as SIGHUP does
       }
@@ -376,8 +354,7 @@ bool TerminalDevice::BreakMarked() {
 
 void TerminalDevice::DropWaitingKeys() {
   tcflush(fd_, TCIFLUSH);
-  decoder_.Reset();
-  input_position_ = input_size_ = 0;
+  input_.Drop();
   typed_ahead_ = 0;
 }
 

@@ -20,17 +20,15 @@
 
 #include <termios.h>
 
-#include <array>
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
 
 #include "console/device.h"
-#include "vt/key_decoder.h"
 #include "vt/terminal_charset.h"
 #include "vt/vt_frame.h"
+#include "vt/vt_input.h"
 
 namespace console {
 
@@ -58,28 +56,20 @@ class TerminalDevice final : public Device {
   void Close() override;
 
  private:
-  using Clock = std::chrono::steady_clock;
-
   void EnterRaw();
   void Suspend();
   // Acts on the signals that came; true when a break or a new size is news for the caller.
   bool HandleSignals();
   void WriteAll(const char* data, std::size_t size);
   static void WriteFrame(void* device, const char* data, std::size_t size);
-  Key Deliver(Key key);
 
   int fd_ = -1;
   termios saved_{};
   TerminalCharset charset_;
-  KeyDecoder decoder_;
-  int quit_char_ = -1;
+  VtInput input_;
   bool break_marked_ = false;
   bool resized_ = false;
-  std::array<std::uint8_t, 256> input_{};
-  std::size_t input_position_ = 0;
-  std::size_t input_size_ = 0;
   std::size_t typed_ahead_ = 0;  // bytes typed before raw mode, not read yet
-  Clock::time_point last_input_{};
   VtFrame frame_;
 };
 

@@ -2,7 +2,6 @@
 
 #include <emscripten.h>
 
-#include <algorithm>
 #include <utility>
 
 // The page's side: the functions exercise-page.js puts on the module.
@@ -43,8 +42,8 @@ void WriteToPage(void* /*owner*/, const char* data, std::size_t size) {
 
 }  // namespace
 
-WebDevice::WebDevice()
-    : charset_(Utf8TerminalCharset()), decoder_(charset_.input), frame_(&WriteToPage, nullptr) {
+WebDevice::WebDevice() : charset_(Utf8TerminalCharset()), frame_(&WriteToPage, nullptr) {
+  input_.Configure(charset_.input, kQuitChar);
   frame_.SetCharset(charset_);
 }
 
@@ -66,39 +65,18 @@ void WebDevice::MoveCursor(int row, int column) {
 
 std::optional<Key> WebDevice::ReadKey() {
   for (;;) {
-    if (const auto key = decoder_.Pop()) {
-      if (!key->extended && key->code == kQuitChar) {
-        break_marked_ = true;
-        return Key::Extended();
-      }
-      return key;
-    }
-    if (input_position_ < input_size_) {
-      decoder_.Add(input_[input_position_++]);
-      continue;
-    }
+    if (const auto key = input_.Next(break_marked_)) return key;
     if (BreakMarked()) return std::nullopt;
     Flush();  // time passes from here: the screen must be complete
 
-    int timeout_ms = -1;
-    if (const auto gap = decoder_.Gap()) {
-      const auto quiet =
-          std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - last_input_);
-      timeout_ms =
-          static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, (*gap - quiet).count() + 1));
-    }
-    if (web_wait_for_input(timeout_ms) == 0) {
-      decoder_.Timeout(
-          std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - last_input_));
+    if (web_wait_for_input(input_.WaitLimitMs()) == 0) {
+      input_.Quiet();
       continue;
     }
+    const std::span<std::uint8_t> buffer = input_.Buffer();
     const int got =
-        web_take_input(reinterpret_cast<char*>(input_.data()), static_cast<int>(input_.size()));
-    if (got > 0) {
-      input_position_ = 0;
-      input_size_ = static_cast<std::size_t>(got);
-      last_input_ = Clock::now();
-    }
+        web_take_input(reinterpret_cast<char*>(buffer.data()), static_cast<int>(buffer.size()));
+    if (got > 0) input_.Received(static_cast<std::size_t>(got));
   }
 }
 
@@ -109,8 +87,7 @@ bool WebDevice::BreakMarked() {
 
 void WebDevice::DropWaitingKeys() {
   web_drop_input();
-  decoder_.Reset();
-  input_position_ = input_size_ = 0;
+  input_.Drop();
 }
 
 void WebDevice::Close() {

@@ -13,17 +13,15 @@
 // of Pause or Cancel with Ctrl and marks the break). The screen is the page's 80 by 25.
 #pragma once
 
-#include <array>
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
 
 #include "console/device.h"
-#include "vt/key_decoder.h"
 #include "vt/terminal_charset.h"
 #include "vt/vt_frame.h"
+#include "vt/vt_input.h"
 
 namespace console {
 
@@ -48,16 +46,10 @@ class WebDevice final : public Device {
   static int Finish(int exit_code);
 
  private:
-  using Clock = std::chrono::steady_clock;
-
   TerminalCharset charset_;
-  KeyDecoder decoder_;
+  VtInput input_;
   bool break_marked_ = false;
   bool closed_ = false;
-  std::array<std::uint8_t, 256> input_{};
-  std::size_t input_position_ = 0;
-  std::size_t input_size_ = 0;
-  Clock::time_point last_input_{};
   VtFrame frame_;
 };
 
