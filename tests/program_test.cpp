@@ -27,7 +27,7 @@ runtime::TimeOfDay TypicalClock() {
 using namespace exercise_texts;
 
 struct ProgramRun {
-  explicit ProgramRun(console::ScreenSize size = {}) : device(size), screen(size), report(screen) {
+  explicit ProgramRun(console::ScreenSize size = {}) : device(size), screen(size), report(screen, device) {
     runtime::SetTimeOfDaySource(&TypicalClock);
   }
   ~ProgramRun() { runtime::SetTimeOfDaySource(&runtime::LocalTimeOfDay); }
@@ -86,11 +86,12 @@ TEST(Program, EveryEndShowsTheRestOfTheFrame) {
   ASSERT_FALSE(broken.device.Frames().empty());
   EXPECT_EQ(broken.device.Frames().back(), "^C\r\n");
 
-  ProgramRun stopped;  // the error stop: the echoed line end before the report
+  ProgramRun stopped;  // the error stop: the echoed line end, then the report
   stopped.device.Type("5x\r");
   EXPECT_EQ(stopped.Start(), 106);
   ASSERT_FALSE(stopped.device.Frames().empty());
   EXPECT_EQ(stopped.device.Frames().back(), "\r\n");
+  EXPECT_TRUE(stopped.report.WrittenAfterClose()) << "the report came before the last frame";
 }
 
 TEST(Program, AnyKeyEndsTheWait) {

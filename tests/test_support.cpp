@@ -140,6 +140,7 @@ void ScriptedDevice::DropWaitingKeys() {
 }
 
 void ScreenReport::Write(std::span<const char> text) {
+  written_after_close_ = device_.Closes() > 0;
   text_.append(text.begin(), text.end());
   for (char c : text)
     screen_.Put(static_cast<std::uint8_t>(c));

@@ -91,16 +91,20 @@ class ScriptedDevice : public console::Device {
 };
 
 // A report sink that, like standard output on the terminal, writes at the model's cursor;
-// it also keeps the text.
+// it also keeps the text, and whether `device` was closed (its last frame shown) by then.
 class ScreenReport : public runtime::ReportSink {
  public:
-  explicit ScreenReport(console::ScreenModel& screen) : screen_(screen) {}
+  ScreenReport(console::ScreenModel& screen, const ScriptedDevice& device)
+      : screen_(screen), device_(device) {}
   void Write(std::span<const char> text) override;
   const std::string& Text() const { return text_; }
+  bool WrittenAfterClose() const { return written_after_close_; }
 
  private:
   console::ScreenModel& screen_;
+  const ScriptedDevice& device_;
   std::string text_;
+  bool written_after_close_ = false;
 };
 
 }  // namespace testing_support
