@@ -169,8 +169,8 @@ web: setup-web
 web-serve: web
 	node scripts/web-server.mjs $(WEB_DIR) $(PORT)
 
-# The page in headless Chromium, driven by Playwright.
-test-web: web
+# The page in headless Chromium (Playwright) and Firefox (puppeteer-core), and the web bundle.
+test-web: web-package
 	node --test tests/web/
 
 # GNU make and BSD make read this Makefile alike (every target without a recursive make),

@@ -31,14 +31,15 @@ add_custom_target(web_site ALL
   DEPENDS array-exercise ${WEB_FILES}
   COMMENT "The web page in ${ARRAY_EXERCISE_WEB_SITE}")
 
-# The web bundle: the site as a zip, to put on any plain web server.
+# The web bundle: the site as a zip, to put on any plain web server, with a README.txt.
 set(WEB_ZIP array-exercise-web-${PROJECT_VERSION}.zip)
+configure_file(${CMAKE_SOURCE_DIR}/packaging/web/README.txt.in ${CMAKE_BINARY_DIR}/README.txt @ONLY)
 add_custom_target(web_package
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${CMAKE_BINARY_DIR}/bundle
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/bundle/array-exercise-web-${PROJECT_VERSION}
   COMMAND ${CMAKE_COMMAND} -E copy ${WEB_FILES} $<TARGET_FILE:array-exercise>
     $<TARGET_FILE_DIR:array-exercise>/array-exercise.wasm ${CMAKE_SOURCE_DIR}/LICENSE
-    ${CMAKE_BINARY_DIR}/bundle/array-exercise-web-${PROJECT_VERSION}/
+    ${CMAKE_BINARY_DIR}/README.txt ${CMAKE_BINARY_DIR}/bundle/array-exercise-web-${PROJECT_VERSION}/
   COMMAND ${CMAKE_COMMAND} -E copy ${XTERM_DIR}/LICENSE
     ${CMAKE_BINARY_DIR}/bundle/array-exercise-web-${PROJECT_VERSION}/xterm-LICENSE.txt
   COMMAND ${CMAKE_COMMAND} -E chdir ${CMAKE_BINARY_DIR}/bundle

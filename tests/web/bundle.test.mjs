@@ -1,0 +1,49 @@
+// The web bundle (`make web-package`): the zip unpacked into a temporary folder, and what a
+// person who gets it needs found in it: the page and every file it names, the program, the
+// licences and a README.txt that says how to serve it and which keys to use.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+
+const kRoot = new URL('../../', import.meta.url).pathname;
+const kVersion = /project\(array_exercise VERSION ([0-9.]+)/
+  .exec(readFileSync(join(kRoot, 'CMakeLists.txt'), 'utf8'))[1];
+const kFolder = `array-exercise-web-${kVersion}`;
+const kZip = join(kRoot, 'build-emscripten', `${kFolder}.zip`);
+
+let unpacked;
+
+before(() => {
+  unpacked = mkdtempSync(join(tmpdir(), 'web-bundle-'));
+  // CMake reads zips on every system the build runs on; no unzip is needed.
+  execFileSync('cmake', ['-E', 'tar', 'xf', kZip], { cwd: unpacked, stdio: 'pipe' });
+});
+
+after(() => {
+  if (unpacked) rmSync(unpacked, { recursive: true, force: true });
+});
+
+test('the web bundle: one folder with the page, every file it names, the program, the licences, a README.txt', () => {
+  assert.deepEqual(readdirSync(unpacked), [kFolder]);
+  const files = readdirSync(join(unpacked, kFolder));
+  const page = readFileSync(join(unpacked, kFolder, 'index.html'), 'utf8');
+  // What the page loads from its own folder: scripts and style sheets by relative address.
+  const named = [...page.matchAll(/\b(?:src|href)="([^":]+)"/g)].map((m) => m[1]);
+  assert.ok(named.includes('array-exercise.js'), `index.html names ${named.join(', ')}`);
+  for (const file of [...named, 'array-exercise.wasm', 'LICENSE', 'xterm-LICENSE.txt', 'README.txt']) {
+    assert.ok(files.includes(file), `${file} is not in the bundle (it holds ${files.join(', ')})`);
+  }
+});
+
+test('the README.txt of the bundle: its version, how to serve it, why not as a file, the keys', () => {
+  const readme = readFileSync(join(unpacked, kFolder, 'README.txt'), 'utf8');
+  assert.ok(readme.startsWith(`array-exercise ${kVersion} `), readme.split('\n')[0]);
+  assert.doesNotMatch(readme, /@[A-Z_]+@/, 'every placeholder is filled in');
+  for (const words of ['python3 -m http.server', 'http://127.0.0.1:8000/', 'file://',
+    'Backspace', 'Esc', 'Ctrl+D', 'Ctrl+F', 'Enter', 'Ctrl+\\', 'Ctrl+Pause', '255', '106']) {
+    assert.ok(readme.includes(words), `README.txt does not say "${words}"`);
+  }
+});

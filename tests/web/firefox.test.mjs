@@ -1,0 +1,287 @@
+// The web page in a second browser: headless Firefox (the system's firefox-esr or firefox,
+// found on PATH or named by FIREFOX) driven by puppeteer-core over WebDriver BiDi, against
+// build-web/ served on 127.0.0.1 by the test itself. The screen is read back through
+// xterm.js's buffer, the end through the status line under the terminal. Without a Firefox
+// every test here is skipped, with the reason.
+//
+// The driver cannot fix the page's clock, so A is whatever the time of day gives: the tests
+// read A off the screen and check its form, its range and the B made of it.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { accessSync, constants } from 'node:fs';
+import { delimiter, join } from 'node:path';
+import puppeteer from 'puppeteer-core';
+import { startServer } from '../../scripts/web-server.mjs';
+
+const kSite = new URL('../../build-web/', import.meta.url).pathname;
+const kPrompt = 'Введите длину массива А:= ';
+const kHeadingA = 'Вывод массива А';
+const kHeadingB = 'Вывод массива B';
+const kExplanation =
+  'Массив В создан из элементов массива А входящих в интервал -1<= A(i) <=2';
+
+// Firefox starts in seconds, not in milliseconds: a test that hangs fails after this.
+const kTestLimitMs = 60000;
+
+function executable(path) {
+  try {
+    accessSync(path, constants.X_OK);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+function firefoxPath() {
+  if (process.env.FIREFOX) return process.env.FIREFOX;
+  for (const dir of (process.env.PATH ?? '').split(delimiter)) {
+    for (const name of ['firefox-esr', 'firefox']) {
+      if (dir !== '' && executable(join(dir, name))) return join(dir, name);
+    }
+  }
+  return null;
+}
+
+const kFirefox = firefoxPath();
+const skip = kFirefox === null
+  ? 'no Firefox: neither firefox-esr nor firefox is on PATH, and FIREFOX is not set'
+  : false;
+
+let server;
+let browser;
+let base;
+
+before(async () => {
+  if (skip) return;
+  server = await startServer(kSite, 0);
+  base = `http://127.0.0.1:${server.address().port}/`;
+  // As root (CI, containers) the content sandbox may find none of the namespaces it is
+  // built on, and the page is our own: it is left out there. A user's Firefox keeps it.
+  const env = { ...process.env };
+  if (process.getuid?.() === 0) env.MOZ_DISABLE_CONTENT_SANDBOX = '1';
+  browser = await puppeteer.launch({
+    browser: 'firefox',
+    executablePath: kFirefox,
+    headless: true,
+    env,
+    // The driver makes a profile of its own (kept off the network) and removes it at close.
+  });
+});
+
+// Firefox runs in a process group of its own (the driver starts it detached): once the
+// browser is closed the group must empty, helper processes included; what is still there
+// after a few seconds is killed.
+async function groupGone(pgid, limitMs) {
+  const deadline = Date.now() + limitMs;
+  for (;;) {
+    try {
+      process.kill(-pgid, 0);
+    } catch {
+      return true;
+    }
+    if (Date.now() >= deadline) return false;
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}
+
+after(async () => {
+  const pgid = browser?.process()?.pid;
+  await browser?.close();
+  server?.close();
+  if (pgid !== undefined && process.platform !== 'win32' && !(await groupGone(pgid, 5000))) {
+    process.kill(-pgid, 'SIGKILL');
+  }
+});
+
+// A fresh page (a browser context of its own), at the prompt.
+async function open() {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.setViewport({ width: 860, height: 620 });
+  const elsewhere = [];
+  page.on('request', (request) => {
+    const url = request.url();
+    if (!url.startsWith(base) && !url.startsWith('data:')) elsewhere.push(url);
+  });
+  const problems = [];
+  page.on('pageerror', (error) => problems.push(error.message));
+  page.on('console', (message) => {
+    if (message.type() === 'error') problems.push(message.text());
+  });
+  await page.goto(base);
+  await until(page, (rows) => rows[0] === kPrompt.trimEnd());
+  return { page, context, elsewhere, problems };
+}
+
+// The terminal's rows as text, trailing blanks and empty rows at the end dropped.
+async function rows(page) {
+  return page.evaluate(() => {
+    const terminal = window.exerciseTerminal;
+    const buffer = terminal.buffer.active;
+    const out = [];
+    for (let r = 0; r < terminal.rows; ++r) {
+      out.push(buffer.getLine(buffer.viewportY + r).translateToString(true).replace(/ +$/, ''));
+    }
+    while (out.length > 0 && out[out.length - 1] === '') out.pop();
+    return out;
+  });
+}
+
+async function cursor(page) {
+  return page.evaluate(() => {
+    const buffer = window.exerciseTerminal.buffer.active;
+    return [buffer.cursorY, buffer.cursorX];
+  });
+}
+
+async function statusText(page) {
+  return page.evaluate(() => document.getElementById('status')?.textContent ?? '');
+}
+
+// Waits until the screen's rows satisfy `holds`; fails with the screen otherwise.
+async function until(page, holds, limitMs = 10000) {
+  const deadline = Date.now() + limitMs;
+  let shown = [];
+  while (Date.now() < deadline) {
+    shown = await rows(page);
+    if (holds(shown)) return shown;
+    await new Promise((resolve) => setTimeout(resolve, 10));
+  }
+  assert.fail(`the screen did not come:\n${shown.join('\n')}`);
+}
+
+// The exit code the status line names: the first number after the word "exit" (whatever
+// else the line says), or undefined while the program runs.
+function namedCode(status) {
+  const found = /exit\D*?\b(\d+)\b/i.exec(status);
+  return found ? Number(found[1]) : undefined;
+}
+
+// Waits until the status line names the exit code `code`.
+async function endsWith(page, code, limitMs = 10000) {
+  const deadline = Date.now() + limitMs;
+  let status = '';
+  while (Date.now() < deadline) {
+    status = await statusText(page);
+    if (namedCode(status) !== undefined) break;
+    await new Promise((resolve) => setTimeout(resolve, 10));
+  }
+  assert.equal(namedCode(status), code, `the status line: "${status}"`);
+}
+
+async function chord(page, modifier, key) {
+  await page.keyboard.down(modifier);
+  await page.keyboard.press(key);
+  await page.keyboard.up(modifier);
+}
+
+// A row of numbers as the exercise writes them: three columns each, right-aligned.
+const asRow = (values) => values.map((v) => String(v).padStart(3)).join('');
+
+// The text of rows that the exercise wrapped: each full row is 80 columns (its trailing
+// blanks were dropped in reading), the last one as it is.
+const joined = (rows) => rows.map((r, i) => (i < rows.length - 1 ? r.padEnd(80) : r)).join('');
+
+// A as read on the screen, from row 3 to the empty row before B's heading: `length`
+// elements in the exercise's form, each in -5..5.
+function readA(shown, length) {
+  const headingB = shown.indexOf(kHeadingB);
+  assert.ok(headingB > 3 && shown[headingB - 1] === '', `the screen:\n${shown.join('\n')}`);
+  const text = joined(shown.slice(3, headingB - 1));
+  assert.match(text, new RegExp(`^(?: [ -][0-9]){${length}}$`), `A: "${text}"`);
+  const a = text.match(/.{3}/g).map(Number);
+  for (const v of a) assert.ok(v >= -5 && v <= 5, `A holds ${v}`);
+  return a;
+}
+
+// B as read on the screen: the rows after the explanation.
+const readB = (shown) => joined(shown.slice(shown.indexOf(kExplanation) + 1));
+
+const inInterval = (a) => a.filter((v) => v >= -1 && v <= 2);
+
+test('Firefox: the typical run, with B made of the A on the screen', { skip, timeout: kTestLimitMs }, async () => {
+  const { page, context, elsewhere, problems } = await open();
+  assert.deepEqual(await cursor(page), [0, 26]);
+  await page.keyboard.press('5');
+  await page.keyboard.press('Enter');
+  const shown = await until(page, (r) => r[6] === kExplanation);
+  const a = readA(shown, 5);
+  const b = inInterval(a);
+  const expected = [kPrompt + '5', '', kHeadingA, asRow(a), '', kHeadingB, kExplanation, asRow(b)];
+  while (expected.at(-1) === '') expected.pop();
+  assert.deepEqual(shown, expected);
+  assert.deepEqual(await cursor(page), [7, 3 * b.length]);
+  assert.equal(namedCode(await statusText(page)), undefined, 'it waits for a key');
+  await page.keyboard.press('x');
+  await endsWith(page, 0);
+  assert.deepEqual(elsewhere, [], 'nothing is loaded from elsewhere');
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
+test('Firefox: editor keys: a Cyrillic key, cursor keys, Backspace, Esc, Ctrl+D, Ctrl+F', { skip, timeout: kTestLimitMs }, async () => {
+  const { page, context } = await open();
+  await page.keyboard.type('д');
+  await until(page, (r) => r[0] === kPrompt + 'д');
+  for (const key of ['Backspace', '1', 'ArrowLeft', 'F1', 'Home', '9', 'Backspace', '4']) {
+    await page.keyboard.press(key);
+  }
+  await until(page, (r) => r[0] === kPrompt + '14');
+  await page.keyboard.press('Escape');
+  await until(page, (r) => r[0] === kPrompt.trimEnd());
+  await chord(page, 'Control', 'd');  // the next character typed before
+  await until(page, (r) => r[0] === kPrompt + '1');
+  await chord(page, 'Control', 'f');  // all of the rest
+  await until(page, (r) => r[0] === kPrompt + '14');
+  await page.keyboard.press('Enter');
+  const shown = await until(page, (r) => r[6] === kExplanation);
+  const a = readA(shown, 14);
+  assert.equal(readB(shown), asRow(inInterval(a)));
+  await page.keyboard.press('Enter');
+  await endsWith(page, 0);
+  await context.close();
+});
+
+// Without a fixed clock a short A may lack the interval's ends; a hundred elements hold
+// them almost surely (and wrap over rows).
+test('Firefox: length 100: B is every element of A in -1..2, in order', { skip, timeout: kTestLimitMs }, async () => {
+  const { page, context } = await open();
+  await page.keyboard.type('100');
+  await page.keyboard.press('Enter');
+  const shown = await until(page, (r) => r.includes(kExplanation));
+  const a = readA(shown, 100);
+  assert.equal(readB(shown), asRow(inInterval(a)));
+  await page.keyboard.press('Enter');
+  await endsWith(page, 0);
+  await context.close();
+});
+
+test('Firefox: the break: Ctrl+\\ in the line, Ctrl+Pause at the wait, with ^C and 255', { skip, timeout: kTestLimitMs }, async () => {
+  const typing = await open();
+  await typing.page.keyboard.type('12');
+  await chord(typing.page, 'Control', 'Backslash');
+  await endsWith(typing.page, 255);
+  assert.deepEqual(await until(typing.page, (r) => r[0].endsWith('^C')), [kPrompt + '12^C']);
+  await typing.context.close();
+
+  const waiting = await open();
+  await waiting.page.keyboard.type('2');
+  await waiting.page.keyboard.press('Enter');
+  const shown = await until(waiting.page, (r) => r[6] === kExplanation);
+  const b = inInterval(readA(shown, 2));
+  await chord(waiting.page, 'Control', 'Pause');
+  await endsWith(waiting.page, 255);
+  await until(waiting.page, (r) => (r[7] ?? '') === asRow(b) + '^C');
+  await waiting.context.close();
+});
+
+test('Firefox: a malformed length stops with the report and 106', { skip, timeout: kTestLimitMs }, async () => {
+  const { page, context } = await open();
+  await page.keyboard.type('5x');
+  await page.keyboard.press('Enter');
+  await endsWith(page, 106);
+  const shown = await until(page, (r) => r.length === 2);
+  assert.equal(shown[0], kPrompt + '5x');
+  assert.match(shown[1], /^Runtime error 106 at [0-9A-F]{4}:[0-9A-F]{4}\.$/);
+  await context.close();
+});
