@@ -26,9 +26,9 @@ TEST(WindowsConsoleDevice, CtrlBreakMarksTheBreakAndCtrlCIsTheKey) {
 TEST(WindowsConsoleDevice, EventsAfterTheKeyReadStayInTheInputBuffer) {
   WindowsConsoleDevice device;
   if (!device.Open()) GTEST_SKIP() << "no console here";
-  const HANDLE in = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                                nullptr);
+  const HANDLE in =
+      CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(in, INVALID_HANDLE_VALUE);
   FlushConsoleInputBuffer(in);
   INPUT_RECORD records[4]{};

@@ -4,10 +4,10 @@
 //
 // Output is the UTF-8 of the code page 866 glyphs, as on a UTF-8 terminal, collected into a
 // frame (vt/vt_frame.h lists every sequence it holds) and handed to the terminal in one write
-// before a wait for a key that has not come and at the end. Keys are the bytes the terminal sends for
-// a key press, the byte stream of an xterm, read through the same key decoder as on a POSIX
-// terminal, lone-Esc gap included. A key read suspends the program (Asyncify) until the page has
-// bytes or the gap is over.
+// before a wait for a key that has not come and at the end. Keys are the bytes the terminal
+// sends for a key press, the byte stream of an xterm, read through the same key decoder as on
+// a POSIX terminal, lone-Esc gap included. A key read suspends the program (Asyncify) until the
+// page has bytes or the gap is over.
 //
 // The break key is Ctrl+\ as on terminals, and Ctrl+Break itself (the page sees the keydown
 // of Pause or Cancel with Ctrl and marks the break). The screen is the page's 80 by 25.

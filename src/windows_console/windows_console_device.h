@@ -9,7 +9,7 @@
 // needs no mode the user might not have.
 //
 // Text is collected into a frame and written with one WriteConsoleW before a wait for a key
-// when no input event is waiting (a paste is echoed at once) and at the end; a clear or a
+// when no input event is waiting (a paste is echoed in one write) and at the end; a clear or a
 // cursor move writes out the text before it. Input events are read one at a time: the
 // events after the last key the program takes stay in the console input buffer.
 //
