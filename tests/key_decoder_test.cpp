@@ -156,21 +156,47 @@ TEST(KeyDecoder, CharactersAndControlBytes) {
   }
 }
 
-TEST(KeyDecoder, AnOverlongSequenceIsOneKeyAndIsSwallowedWhole) {
-  const std::string overlong = "\033[" + std::string(40, '1') + "A";
+// However long, a sequence is one key that comes with its final byte, or after the long gap
+// when it stops short; nothing of it comes out as a character.
+TEST(KeyDecoder, ALongSequenceIsOneKeyEndingAtItsFinalByte) {
+  std::string long_sequence = "\033[";
+  for (int i = 0; i < 1000; ++i)
+    long_sequence += "1;";
+  long_sequence += "1~";
   KeyDecoder decoder;
-  std::vector<Key> keys;
-  for (std::size_t i = 0; i < overlong.size(); ++i) {
-    decoder.Add(static_cast<std::uint8_t>(overlong[i]));
-    for (const Key& key : PopAll(decoder)) {
-      keys.push_back(key);
-      EXPECT_EQ(i + 1, KeyDecoder::kMaxSequence + 1) << "the key comes once 32 bytes are past";
-    }
+  for (std::size_t i = 0; i + 1 < long_sequence.size(); ++i) {
+    decoder.Add(static_cast<std::uint8_t>(long_sequence[i]));
+    ASSERT_TRUE(PopAll(decoder).empty()) << "a key before the final byte, at byte " << i + 1;
   }
-  EXPECT_EQ(keys, std::vector<Key>{kX});
-  EXPECT_EQ(Push(decoder, "x"), std::vector<Key>{Key::Byte('x')});
-  // Exactly 32 bytes is still a sequence of its own.
-  EXPECT_EQ(Decode("\033[" + std::string(29, '1') + "A"), std::vector<Key>{kX});
+  EXPECT_EQ(Push(decoder, "~x"), (std::vector<Key>{kX, Key::Byte('x')}));
+
+  const std::string cut_short = long_sequence.substr(0, 100);
+  EXPECT_EQ(Decode(cut_short), std::vector<Key>{kX});
+  EXPECT_EQ(Decode(cut_short + "\r"), (std::vector<Key>{kX, Key::Byte(13)}));
+}
+
+// Read in pieces of what the decoder says it still needs, no piece reaches past a key's end:
+// the byte after the last key read is never taken.
+TEST_P(Sequences, AReadOfWhatTheKeyNeedsStopsAtItsEnd) {
+  const std::string& bytes = GetParam().bytes;
+  KeyDecoder decoder;
+  for (std::size_t at = 0; at < bytes.size();) {
+    const std::size_t piece = decoder.Needed();
+    ASSERT_GE(piece, 1U);
+    ASSERT_LE(at + piece, bytes.size()) << "a read of " << piece << " at " << at;
+    for (const char c : bytes.substr(at, piece))
+      decoder.Add(static_cast<std::uint8_t>(c));
+    at += piece;
+  }
+}
+
+TEST(KeyDecoder, ACharacterIsReadInOnePieceAfterItsFirstByte) {
+  for (const std::string character : {"\xd0\xb4", "\xe2\x95\x90", "\xf0\x9f\x98\x80"}) {
+    KeyDecoder decoder;
+    EXPECT_EQ(decoder.Needed(), 1U);
+    decoder.Add(static_cast<std::uint8_t>(character[0]));
+    EXPECT_EQ(decoder.Needed(), character.size() - 1) << character;
+  }
 }
 
 TEST(KeyDecoder, ResetForgetsHeldBytes) {

@@ -75,7 +75,6 @@ TEST(Program, OutputReachesTheScreenInOneFrameForEachWait) {
             kExplanation + "\r\n -1  0  2"),
   };
   EXPECT_EQ(run.device.Frames(), expected);
-  EXPECT_EQ(run.device.ReadsWithOutputHeldBack(), 0);
 }
 
 TEST(Program, EveryEndShowsTheRestOfTheFrame) {

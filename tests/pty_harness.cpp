@@ -368,6 +368,22 @@ int PtyRun::UnreadInput() const {
   return count;
 }
 
+std::string PtyRun::TakeUnreadInput() {
+  termios saved{};
+  tcgetattr(slave_, &saved);
+  termios peek = saved;  // non-canonical: every byte, not only whole lines; no waiting
+  peek.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+  peek.c_cc[VMIN] = 0;
+  peek.c_cc[VTIME] = 0;
+  tcsetattr(slave_, TCSANOW, &peek);
+  std::string unread;
+  char buffer[4096];
+  for (ssize_t n; (n = read(slave_, buffer, sizeof buffer)) > 0;)
+    unread.append(buffer, static_cast<std::size_t>(n));
+  tcsetattr(slave_, TCSANOW, &saved);
+  return unread;
+}
+
 void PtyRun::Hangup() {
   close(master_);
   master_ = -1;

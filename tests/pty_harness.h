@@ -69,6 +69,9 @@ class PtyRun {
   void SetSettings(const termios& settings);
   // Bytes typed but not read by anybody.
   int UnreadInput() const;
+  // Those bytes themselves, taken out of the terminal's input queue: what a shell reading
+  // the terminal after the program would get.
+  std::string TakeUnreadInput();
   const std::string& Output() const { return output_; }
   pid_t Pid() const { return program_pid_; }
   // Closes the terminal's master side under the program.

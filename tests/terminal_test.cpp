@@ -269,6 +269,58 @@ TEST(Terminal, AnyKeyEndsTheWaitWholeAndWithCodeZero) {
   }
 }
 
+// The program takes from the terminal only the bytes of the keys it uses: what follows the
+// final key, or the line whose end stops the program, is left in the terminal's input queue,
+// in order, for the shell; a sequence is taken whole, however long.
+TEST(Terminal, WhatFollowsTheLastKeyIsLeftForTheShell) {
+  std::string long_sequence = "\033[";
+  for (int i = 0; i < 1000; ++i)
+    long_sequence += "1;";
+  long_sequence += "1~";
+  enum class When { kBeforeStart, kAtThePrompt, kAtTheWait };
+  const struct {
+    const char* name;
+    When when;
+    std::string bytes;  // sent in one write: one read's worth for the program
+    int exit_code;
+    std::string left;
+    std::string line = "";  // what the prompt's row shows after it, for keys at the prompt
+  } cases[] = {
+      {"keys after the final one", When::kAtTheWait, "xyz", 0, "yz"},
+      {"a line after a cursor key", When::kAtTheWait, kUp + "ls\r", 0, "ls\r"},
+      {"a paste with the final key", When::kAtThePrompt, "5\rxls\r", 0, "ls\r", "5"},
+      {"a line after a malformed one", When::kAtThePrompt, "5x\rls\r", 106, "ls\r", "5x"},
+      // Typed under the settings of the time, which turned Enter into a line feed.
+      {"type-ahead", When::kBeforeStart, "7\rqls\r", 0, "ls\n"},
+      {"a long sequence at the wait", When::kAtTheWait, long_sequence, 0, ""},
+      {"a long sequence in the line", When::kAtThePrompt, long_sequence + "3\r ls", 0, "ls", "3"},
+  };
+  for (const auto& c : cases) {
+    Options options;
+    if (c.when == When::kBeforeStart) options.type_ahead = c.bytes;
+    PtyRun run(options);
+    if (c.when == When::kAtThePrompt) AnswerPrompt(run, c.bytes);
+    std::size_t shown = 0;
+    if (c.when == When::kAtTheWait) {
+      AnswerPrompt(run, "3\r");
+      WaitForB(run);
+      ASSERT_TRUE(
+          run.WaitUntil([&] { return Numbers(run.Row(7)) == InInterval(Numbers(run.Row(3))); }));
+      shown = run.Output().size();
+      run.Send(c.bytes);
+    }
+    EXPECT_EQ(run.WaitForExit(), c.exit_code) << c.name;
+    EXPECT_EQ(run.TakeUnreadInput(), c.left) << c.name;
+    if (c.when == When::kAtTheWait) {
+      EXPECT_EQ(run.Output().size(), shown) << c.name << ": nothing of the key is shown";
+    }
+    if (c.when == When::kAtThePrompt) {
+      EXPECT_EQ(run.Row(0), kPrompt + c.line) << c.name;
+    }
+    ExpectRestored(run);
+  }
+}
+
 TEST(Terminal, CursorAndFunctionKeysAreIgnoredInLineInput) {
   PtyRun run;
   AnswerPrompt(run, "1" + std::string("\033[D") + "\033[15~" + kF1 + "\033OA" + "\x03" + "2\r");
@@ -445,14 +497,15 @@ TEST(Terminal, WritesNoModeSwitchesAndNoControlBytesFromText) {
   run.Send(" ");
   EXPECT_EQ(run.WaitForExit(), 0);
   const std::string& out = run.Output();
-  // The only escape sequences are the clear (twice: the driver's and the entry's).
+  // The only escape sequence is the clear, once: the driver's and the entry's clear come in
+  // the same frame, and the second adds nothing.
   std::string stripped = out;
   const std::string clear = "\033[0m\033[H\033[2J";
   int clears = 0;
   for (std::size_t at; (at = stripped.find(clear)) != std::string::npos; ++clears) {
     stripped.erase(at, clear.size());
   }
-  EXPECT_EQ(clears, 2);
+  EXPECT_EQ(clears, 1);
   for (char c : stripped) {
     const auto u = static_cast<unsigned char>(c);
     EXPECT_TRUE(u >= 0x20 || u == '\r' || u == '\n') << "control byte " << static_cast<int>(u);
@@ -475,45 +528,70 @@ std::vector<std::string> TerminalWrites(const std::string& log_path) {
   return writes;
 }
 
+// One write whenever the program is about to wait, also where the keys come faster than
+// the program reads them: a paste is echoed in one write, type-ahead shares the first.
 TEST(Terminal, EachFrameIsOneWrite) {
   if (access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "needs strace";
-  char log_path[] = "/tmp/array-exercise-writes-XXXXXX";
-  const int log_fd = mkstemp(log_path);
-  ASSERT_GE(log_fd, 0);
-  close(log_fd);
-  Options options;
-  options.program = "/usr/bin/env";
-  // LeakSanitizer stops the world with ptrace, which a traced program may not.
-  options.arguments = {"ASAN_OPTIONS=detect_leaks=0",
-                       "/usr/bin/strace",
-                       "-qq",
-                       "-s",
-                       "4096",
-                       "-e",
-                       "trace=openat,write",
-                       "-e",
-                       "signal=none",
-                       "-o",
-                       log_path};
-  for (const std::string& word : pty_test::CommandUnderTest())
-    options.arguments.push_back(word);
-  PtyRun run(options);
-  AnswerPrompt(run, "5");
-  ASSERT_TRUE(run.WaitForText(kPrompt + "5"));
-  run.Send("\r");
-  WaitForB(run);
-  run.Send(" ");
-  const int exit_code = run.WaitForExit();
-  const std::vector<std::string> writes = TerminalWrites(log_path);
-  std::remove(log_path);
-  if (exit_code != 0 && writes.empty()) GTEST_SKIP() << "strace cannot trace here";
-  EXPECT_EQ(exit_code, 0);
-  // The clear and the prompt; the echo of 5; everything from Enter to the end of B. The end
-  // has nothing left to write.
-  ASSERT_EQ(writes.size(), 3U) << run.Output();
-  EXPECT_NE(writes[0].find("\\33[2J"), std::string::npos) << writes[0];
-  EXPECT_NE(writes[1].find("\"5\""), std::string::npos) << writes[1];
-  EXPECT_NE(writes[2].find("-1<= A(i) <=2\\r\\n"), std::string::npos) << writes[2];
+  const std::string clear = "\\33[2J";
+  const std::string end_of_b = "-1<= A(i) <=2\\r\\n";
+  const std::string pasted = "5" + std::string(59, ' ');
+  const struct {
+    const char* name;
+    std::string type_ahead;
+    std::string line;  // sent at the prompt, before Enter
+    // What each write holds: the clear and the prompt; the echo; everything from Enter to
+    // the end of B. The end has nothing left to write.
+    std::vector<std::string> writes;
+  } cases[] = {
+      {"typed", "", "5", {clear, "\"5\"", end_of_b}},
+      // The prompt takes 26 columns: the paste wraps after 54 of its characters.
+      {"pasted",
+       "",
+       pasted,
+       {clear, "\"5" + std::string(53, ' ') + "\\r\\n" + std::string(6, ' ') + "\"", end_of_b}},
+      {"typed ahead", "5\r", "", {clear}},  // all of it, up to the end of B
+  };
+  for (const auto& c : cases) {
+    char log_path[] = "/tmp/array-exercise-writes-XXXXXX";
+    const int log_fd = mkstemp(log_path);
+    ASSERT_GE(log_fd, 0);
+    close(log_fd);
+    Options options;
+    options.type_ahead = c.type_ahead;
+    options.program = "/usr/bin/env";
+    // LeakSanitizer stops the world with ptrace, which a traced program may not.
+    options.arguments = {"ASAN_OPTIONS=detect_leaks=0",
+                         "/usr/bin/strace",
+                         "-qq",
+                         "-s",
+                         "4096",
+                         "-e",
+                         "trace=openat,write",
+                         "-e",
+                         "signal=none",
+                         "-o",
+                         log_path};
+    for (const std::string& word : pty_test::CommandUnderTest())
+      options.arguments.push_back(word);
+    PtyRun run(options);
+    if (!c.line.empty()) {
+      AnswerPrompt(run, c.line);
+      ASSERT_TRUE(run.WaitForText(kPrompt + "5"));
+      run.Send("\r");
+    }
+    WaitForB(run);
+    run.Send(" ");
+    const int exit_code = run.WaitForExit();
+    const std::vector<std::string> writes = TerminalWrites(log_path);
+    std::remove(log_path);
+    if (exit_code != 0 && writes.empty()) GTEST_SKIP() << "strace cannot trace here";
+    EXPECT_EQ(exit_code, 0) << c.name;
+    ASSERT_EQ(writes.size(), c.writes.size()) << c.name << ": " << run.Output();
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+      EXPECT_NE(writes[i].find(c.writes[i]), std::string::npos) << c.name << ": " << writes[i];
+    }
+    EXPECT_NE(writes.back().find(end_of_b), std::string::npos) << c.name;
+  }
 }
 
 }  // namespace

@@ -120,7 +120,7 @@ void ScriptedDevice::Close() {
 }
 
 std::optional<console::Key> ScriptedDevice::ReadKey() {
-  if (!frame_.empty()) ++reads_with_output_held_back_;
+  Flush();  // about to wait
   if (script_.empty()) throw console::ProgramEnd{kScriptExhausted};
   const ScriptStep step = script_.front();
   script_.pop_front();

@@ -41,9 +41,9 @@ using ScriptStep = std::variant<console::Key, BreakEvent, ResizeEvent>;
 
 // A device driven by a script of keys and events. Running out of script ends the program
 // with exit code kScriptExhausted, so that a test never hangs. Like a real device it
-// collects output into frames: Frames() is what reached the screen at each flush (a clear
-// shows as "<clear>", a cursor move as "<move>"), and a key read while output was still
-// held back is counted.
+// collects output into frames and writes one out whenever it waits (every scripted key is
+// one it waits for) and at Close: Frames() is what reached the screen each time (a clear
+// shows as "<clear>", a cursor move as "<move>").
 class ScriptedDevice : public console::Device {
  public:
   static constexpr int kScriptExhausted = 900;
@@ -61,7 +61,6 @@ class ScriptedDevice : public console::Device {
   void Write(std::span<const std::uint8_t> bytes) override;
   void ClearScreen() override;
   void MoveCursor(int, int) override;
-  void Flush() override;
   std::optional<console::Key> ReadKey() override;
   bool BreakMarked() override { return break_marked_; }
   void DropWaitingKeys() override;
@@ -69,20 +68,20 @@ class ScriptedDevice : public console::Device {
 
   const std::vector<std::string>& Writes() const { return writes_; }
   const std::vector<std::string>& Frames() const { return frames_; }
-  int ReadsWithOutputHeldBack() const { return reads_with_output_held_back_; }
   std::size_t KeysLeft() const { return script_.size(); }
   int Closes() const { return closes_; }
   int Clears() const { return clears_; }
   bool Dropped() const { return dropped_; }
 
  private:
+  void Flush();
+
   console::ScreenSize size_;
   std::optional<console::ScreenSize> new_size_;
   std::deque<ScriptStep> script_;
   std::vector<std::string> writes_;
   std::string frame_;
   std::vector<std::string> frames_;
-  int reads_with_output_held_back_ = 0;
   bool break_marked_ = false;
   bool dropped_ = false;
   int closes_ = 0;

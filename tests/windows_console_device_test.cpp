@@ -21,4 +21,36 @@ TEST(WindowsConsoleDevice, CtrlBreakMarksTheBreakAndCtrlCIsTheKey) {
   EXPECT_FALSE(WindowsConsoleDevice::OnControlEvent(0x7F));  // not ours: the next handler's
 }
 
+// The device reads one input event at a time: the events after the key it was asked for
+// stay in the console input buffer, for the program that reads the console next.
+TEST(WindowsConsoleDevice, EventsAfterTheKeyReadStayInTheInputBuffer) {
+  WindowsConsoleDevice device;
+  if (!device.Open()) GTEST_SKIP() << "no console here";
+  const HANDLE in =
+      CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(in, INVALID_HANDLE_VALUE);
+  FlushConsoleInputBuffer(in);
+  INPUT_RECORD records[4]{};
+  const wchar_t keys[] = {L'x', L'x', L'y', L'y'};
+  for (int i = 0; i < 4; ++i) {
+    records[i].EventType = KEY_EVENT;
+    KEY_EVENT_RECORD& key = records[i].Event.KeyEvent;
+    key.bKeyDown = i % 2 == 0 ? TRUE : FALSE;  // down, up, down, up
+    key.wRepeatCount = 1;
+    key.wVirtualKeyCode = static_cast<WORD>(keys[i] - L'a' + 'A');
+    key.uChar.UnicodeChar = keys[i];
+  }
+  DWORD written = 0;
+  ASSERT_NE(WriteConsoleInputW(in, records, 4, &written), 0);
+  ASSERT_EQ(written, 4U);
+  EXPECT_EQ(device.ReadKey(), console::Key::Byte('x'));
+  device.Close();
+  DWORD left = 0;
+  EXPECT_NE(GetNumberOfConsoleInputEvents(in, &left), 0);
+  EXPECT_EQ(left, 3U) << "x released, y pressed and released";
+  FlushConsoleInputBuffer(in);
+  CloseHandle(in);
+}
+
 }  // namespace

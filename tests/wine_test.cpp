@@ -109,6 +109,18 @@ TEST_F(Wine, EditingAndIgnoredKeysInTheLine) {
   EXPECT_EQ(run->WaitForExit(std::chrono::seconds(30)), 0);
 }
 
+// The device's own tests that need a console (skipped where there is none, as in a run of
+// the unit tests without a terminal): here, on Wine's console in the pseudo-terminal.
+TEST_F(Wine, TheDeviceTestsThatNeedAConsole) {
+  std::string unit_tests = options_.arguments[0];
+  unit_tests.replace(unit_tests.rfind('/') + 1, std::string::npos, "tests/unit_tests.exe");
+  options_.arguments = {unit_tests, "--gtest_filter=WindowsConsoleDevice.*", "--gtest_color=no",
+                        "--gtest_brief=1"};
+  PtyRun run(options_);
+  EXPECT_EQ(run.WaitForExit(std::chrono::seconds(60)), 0) << run.Output();
+  EXPECT_FALSE(run.AnyRowContains("SKIPPED")) << run.Output();
+}
+
 TEST_F(Wine, NoConsoleIsOneClearLine) {
   const pty_test::DetachedResult result =
       pty_test::RunWithoutTerminal({options_.program, options_.arguments[0]});

@@ -121,8 +121,7 @@ void Console::WriteLineEnd() {
 Key Console::ReadKey() {
   for (;;) {
     FollowResize();
-    device_.Flush();  // the screen is complete whenever a person can act
-    const auto key = device_.ReadKey();
+    const auto key = device_.ReadKey();  // the device shows the frame before it waits
     CheckBreak();
     if (key) return *key;
   }

@@ -1,8 +1,8 @@
 // The exercise's text console: text and integer output through the screen model, the key
 // wait, and the integer read from the edited input line.
 //
-// Output reaches the screen in frames: everything since the last key read goes out in one
-// device write when the program waits for a key or ends, so the screen is exactly the model
+// Output reaches the screen in frames: the device writes what was laid out in one piece when
+// it is about to wait for a key or the program ends, so the screen is exactly the model
 // whenever a person can act. After each write and each key read
 // (every key of line input too) a marked break drops the waiting keys, writes "^C" and a
 // line end, and ends the program with exit code 255. A failing operation leaves a non-zero

@@ -27,9 +27,10 @@ class Device {
   // The new size, once, after the screen changed size.
   virtual std::optional<ScreenSize> TakeNewSize() = 0;
 
-  // Output is collected into a frame and reaches the screen in one write at Flush (or
-  // sooner, when the frame is full). The console flushes before every key read and before
-  // Close; a device flushes by itself before anything else lets time pass (a stop).
+  // Output is collected into a frame and reaches the screen in one write when the device is
+  // about to wait (for a key that has not come yet, or in a stop), at Close, and when the
+  // frame is full. The device alone decides: keys already waiting (a paste, type-ahead) are
+  // read without a write between them, so their echo goes out in one piece.
   //
   // Code page 866 bytes the console has already laid out: 7, 8, 10 and 13 act as
   // themselves, every other byte is a glyph, and a glyph in the last column is always
@@ -39,11 +40,10 @@ class Device {
   virtual void ClearScreen() = 0;
   // Puts the cursor at a 0-based cell, to meet the model again after a resize.
   virtual void MoveCursor(int row, int column) = 0;
-  // Hands the frame collected so far to the screen, in one write.
-  virtual void Flush() = 0;
 
-  // Waits for the next key press. Nothing, when something else came first (a break, a new
-  // size): the console looks at that and asks again. The frame is already flushed.
+  // The next key press, waiting for it if it has not come (the frame goes out first). Nothing,
+  // when something else came first (a break, a new size): the console looks at that and asks
+  // again. Takes from the keyboard no more than the key: what follows stays there.
   virtual std::optional<Key> ReadKey() = 0;
   // Whether the break key was pressed (or a break signal came) since start-up.
   virtual bool BreakMarked() = 0;

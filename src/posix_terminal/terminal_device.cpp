@@ -319,10 +319,15 @@ std::optional<Key> TerminalDevice::ReadKey() {
   for (;;) {
     if (const auto key = input_.Next(break_marked_)) return key;
     if (HandleSignals()) return std::nullopt;
-    Flush();  // time passes from here: the screen must be complete
 
+    // The frame goes out only when no byte is waiting already: time passes from there, so the
+    // screen must be complete, while a paste or type-ahead is echoed in one write.
     bool readable = false;
-    const int ready = WaitFor(fd_, false, input_.WaitLimitMs(), readable);
+    int ready = frame_.Empty() ? 0 : WaitFor(fd_, false, 0, readable);
+    if (ready == 0) {
+      Flush();
+      ready = WaitFor(fd_, false, input_.WaitLimitMs(), readable);
+    }
     if (ready < 0) {
       if (errno == EINTR) continue;
       throw ProgramEnd{kHangUpExitCode};
@@ -332,8 +337,9 @@ std::optional<Key> TerminalDevice::ReadKey() {
       continue;
     }
     if (readable) {  // a hang-up shows as readable too: the read then says so
+      // No further than the key begun: what follows the last key stays for the shell.
       const std::span<std::uint8_t> buffer = input_.Buffer();
-      const ssize_t got = read(fd_, buffer.data(), buffer.size());
+      const ssize_t got = read(fd_, buffer.data(), std::min(buffer.size(), input_.ReadLimit()));
       if (got > 0) {
         const auto count = static_cast<std::size_t>(got);
         for (std::size_t i = 0; i < count && typed_ahead_ > 0; ++i, --typed_ahead_) {

@@ -8,8 +8,13 @@
 // what keys send is switched on and nothing is queried.
 //
 // Output is collected into one frame (vt/vt_frame.h lists every sequence it holds) and
-// written in one write(2): before every wait for a key, before a stop, at the end, and when
-// the frame is full. A crash writes out the pending frame before it restores the settings.
+// written in one write(2): before a wait for a key that is not there yet, before a stop, at
+// the end, and when the frame is full. A crash writes out the pending frame before it
+// restores the settings.
+//
+// Keys are read no further than the key being decoded needs (a byte at a time but inside a
+// character), so what follows the last key the program takes stays in the terminal's input
+// queue, in order, for the shell.
 //
 // The break key is the terminal's quit character (Ctrl+\ unless the settings say otherwise);
 // SIGINT and SIGQUIT mark a break too. SIGTERM and SIGHUP, and a hang-up of the terminal, end
@@ -49,13 +54,14 @@ class TerminalDevice final : public Device {
   void Write(std::span<const std::uint8_t> bytes) override;
   void ClearScreen() override;
   void MoveCursor(int row, int column) override;
-  void Flush() override;
   std::optional<Key> ReadKey() override;
   bool BreakMarked() override;
   void DropWaitingKeys() override;
   void Close() override;
 
  private:
+  // Writes out the frame collected so far.
+  void Flush();
   void EnterRaw();
   void Suspend();
   // Acts on the signals that came; true when a break or a new size is news for the caller.

@@ -119,21 +119,8 @@ void KeyDecoder::InSequence(std::uint8_t byte) {
         state_ = State::kLinux;
       } else if (IsFinal(byte) || (state_ == State::kCsi && byte == '$')) {
         EndSequence();
-      } else if (IsParameterOrIntermediate(byte)) {
-        if (sequence_length_ > kMaxSequence) {
-          Emit(Key::Extended());
-          state_ = State::kSwallow;
-        }
-      } else {
-        Abandon(byte);
-      }
-      return;
-    case State::kSwallow:
-      if (IsFinal(byte) || byte == '$') {
-        state_ = State::kGround;
       } else if (!IsParameterOrIntermediate(byte)) {
-        state_ = State::kGround;
-        Ground(byte);
+        Abandon(byte);
       }
       return;
     default:
@@ -161,8 +148,6 @@ void KeyDecoder::Timeout(std::chrono::milliseconds idle) {
     case State::kEscape:
       Emit(Key::Byte(kEsc));
       break;
-    case State::kSwallow:
-      break;
     default:
       Emit(Key::Extended());
       break;
@@ -180,6 +165,11 @@ std::optional<std::chrono::milliseconds> KeyDecoder::Gap() const {
     default:
       return kSequenceGap;
   }
+}
+
+std::size_t KeyDecoder::Needed() const {
+  const bool in_character = state_ == State::kCharacter || state_ == State::kAltCharacter;
+  return in_character ? static_cast<std::size_t>(continuation_left_) : 1;
 }
 
 std::optional<Key> KeyDecoder::Pop() {

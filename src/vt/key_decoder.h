@@ -12,9 +12,10 @@
 //       Alt    ESC and one byte, or one character (Alt+key)
 //       ESC ESC followed by a CSI or SS3 (Alt with a function key), or alone (Alt+Esc)
 //   - Esc alone, when nothing follows within kEscGap: the byte 27.
-// A sequence not finished within kSequenceGap, or running past kMaxSequence bytes, is still
-// one extended key; the rest of an overlong one is swallowed up to its final byte. No byte
-// of a sequence ever comes out as a character.
+// A sequence is one extended key however long it runs: it ends at its final byte, at a byte
+// that cannot be inside it, or when the input stays quiet for kSequenceGap in its middle.
+// Nothing of it is held (the decoder keeps its state, never the bytes), and no byte of a
+// sequence ever comes out as a character.
 #pragma once
 
 #include <array>
@@ -42,7 +43,6 @@ class KeyDecoder {
   static constexpr std::chrono::milliseconds kEscGap{25};
   // A sequence begun but not finished after this long is given up as one key.
   static constexpr std::chrono::milliseconds kSequenceGap{500};
-  static constexpr std::size_t kMaxSequence = 32;
 
   explicit KeyDecoder(const InputCharset& charset = {}) : charset_(charset) {}
 
@@ -51,6 +51,9 @@ class KeyDecoder {
   // The input has been quiet for `idle` since the last byte.
   void Timeout(std::chrono::milliseconds idle);
   std::optional<Key> Pop();
+  // How many more bytes the key begun takes for certain (at least 1): a reader that reads
+  // no more than this never takes a byte of the key after it.
+  std::size_t Needed() const;
 
   // How long a quiet input may last before Timeout() decides something; nothing when no
   // bytes are held.
@@ -68,7 +71,6 @@ class KeyDecoder {
     kSs3,           // ESC O ...
     kCharacter,     // inside a UTF-8 character
     kAltCharacter,  // ESC, then inside a UTF-8 character
-    kSwallow,       // the rest of an overlong sequence
   };
 
   void Ground(std::uint8_t byte);

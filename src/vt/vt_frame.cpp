@@ -15,6 +15,7 @@ void VtFrame::Append(const char* data, std::size_t size) {
   if (used_ + size > bytes_.size()) Flush();
   std::copy_n(data, size, bytes_.data() + used_);
   used_ += size;
+  ends_in_clear_ = false;
 }
 
 void VtFrame::Glyphs(std::span<const std::uint8_t> bytes) {
@@ -25,7 +26,9 @@ void VtFrame::Glyphs(std::span<const std::uint8_t> bytes) {
 }
 
 void VtFrame::Clear() {
+  if (ends_in_clear_) return;  // the screen is blank and the cursor home already
   Append(kClear, sizeof kClear - 1);
+  ends_in_clear_ = true;
 }
 
 void VtFrame::MoveCursor(int row, int column) {
@@ -35,6 +38,7 @@ void VtFrame::MoveCursor(int row, int column) {
 }
 
 std::span<const char> VtFrame::Take() {
+  ends_in_clear_ = false;  // once written, the screen is the terminal's to change
   return {bytes_.data(), std::exchange(used_, 0)};
 }
 

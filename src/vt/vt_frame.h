@@ -28,12 +28,14 @@ class VtFrame {
 
   void SetCharset(const TerminalCharset& charset) { charset_ = &charset; }
   void Glyphs(std::span<const std::uint8_t> bytes);
+  // A clear right after a clear in the same frame adds nothing: the frame holds it once.
   void Clear();
   void MoveCursor(int row, int column);
   // Hands the frame to the sink (nothing, when it is empty).
   void Flush();
   // Empties the frame without writing it; what it held, valid until the next append.
   std::span<const char> Take();
+  bool Empty() const { return used_ == 0; }
 
   // Where the frame is, for a crash handler that can only write what is there.
   const char* Data() const { return bytes_.data(); }
@@ -47,6 +49,7 @@ class VtFrame {
   const TerminalCharset* charset_ = nullptr;
   std::array<char, kCapacity> bytes_{};
   std::size_t used_ = 0;
+  bool ends_in_clear_ = false;  // nothing came after the last clear
 };
 
 }  // namespace console

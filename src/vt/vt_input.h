@@ -1,6 +1,7 @@
 // The keys of a VT-style terminal, read from the bytes it sends: the bytes read but not yet
 // decoded, the key decoder, and the quiet after the last byte that tells a lone Esc from the
-// start of a sequence. The device reads the bytes and waits; this decides what they are.
+// start of a sequence. The device reads the bytes and waits; this decides what they are, and
+// how many a read may take without reaching into the next key.
 //
 // The terminal's quit character is the break key: it comes as an extended key and marks
 // the break.
@@ -34,6 +35,9 @@ class VtInput {
 
   // Where the device reads bytes into, and how many it read there.
   std::span<std::uint8_t> Buffer() { return bytes_; }
+  // The most bytes a read may take now without taking any of the key after the one begun:
+  // what follows the last key the program uses stays where it was, for whoever reads next.
+  std::size_t ReadLimit() const { return decoder_.Needed(); }
   void Received(std::size_t count);
   // Forgets every byte and key not taken yet.
   void Drop();

@@ -4,10 +4,10 @@
 //
 // Output is the UTF-8 of the code page 866 glyphs, as on a UTF-8 terminal, collected into a
 // frame (vt/vt_frame.h lists every sequence it holds) and handed to the terminal in one write
-// at Flush (before every wait for a key and at the end). Keys are the bytes the terminal sends for
-// a key press, the byte stream of an xterm, read through the same key decoder as on a POSIX
-// terminal, lone-Esc gap included. A key read suspends the program (Asyncify) until the page has
-// bytes or the gap is over.
+// before a wait for a key that has not come and at the end. Keys are the bytes the terminal
+// sends for a key press, the byte stream of an xterm, read through the same key decoder as on
+// a POSIX terminal, lone-Esc gap included. A key read suspends the program (Asyncify) until the
+// page has bytes or the gap is over.
 //
 // The break key is Ctrl+\ as on terminals, and Ctrl+Break itself (the page sees the keydown
 // of Pause or Cancel with Ctrl and marks the break). The screen is the page's 80 by 25.
@@ -36,7 +36,6 @@ class WebDevice final : public Device {
   void Write(std::span<const std::uint8_t> bytes) override;
   void ClearScreen() override;
   void MoveCursor(int row, int column) override;
-  void Flush() override;
   std::optional<Key> ReadKey() override;
   bool BreakMarked() override;
   void DropWaitingKeys() override;
@@ -46,6 +45,8 @@ class WebDevice final : public Device {
   static int Finish(int exit_code);
 
  private:
+  void Flush();
+
   TerminalCharset charset_;
   VtInput input_;
   bool break_marked_ = false;

@@ -172,7 +172,9 @@ std::optional<Key> WindowsConsoleDevice::ReadKey() {
       --ctrl_c_keys;
       return Key::Byte(3);
     }
-    Flush();
+    // The frame goes out when the wait may last: not between events already waiting.
+    DWORD waiting = 0;
+    if (GetNumberOfConsoleInputEvents(input, &waiting) == 0 || waiting == 0) Flush();
     HANDLE waits[2] = {input, wake_event};
     const DWORD ready = WaitForMultipleObjects(2, waits, FALSE, INFINITE);
     if (ready == WAIT_OBJECT_0 + 1) continue;

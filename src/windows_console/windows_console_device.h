@@ -8,8 +8,10 @@
 // terminal sequences, because it behaves the same on every console, old ones included, and
 // needs no mode the user might not have.
 //
-// Text is collected into a frame and written with one WriteConsoleW at Flush (before every
-// wait for a key and at the end); a clear or a cursor move writes out the text before it.
+// Text is collected into a frame and written with one WriteConsoleW before a wait for a key
+// when no input event is waiting (a paste is echoed in one write) and at the end; a clear or a
+// cursor move writes out the text before it. Input events are read one at a time: the
+// events after the last key the program takes stay in the console input buffer.
 //
 // Ctrl+Break marks the break. A Ctrl+C that the console still signals (some consoles do
 // even with processed input off) is Ctrl+C the key, byte 3. Closing the window, logoff and shutdown
@@ -44,7 +46,6 @@ class WindowsConsoleDevice final : public Device {
   void Write(std::span<const std::uint8_t> bytes) override;
   void ClearScreen() override;
   void MoveCursor(int row, int column) override;
-  void Flush() override;
   std::optional<Key> ReadKey() override;
   bool BreakMarked() override;
   void DropWaitingKeys() override;
@@ -60,6 +61,7 @@ class WindowsConsoleDevice final : public Device {
   bool resized_ = false;
   Key repeated_key_;
   int repeats_left_ = 0;
+  void Flush();
   void WriteOut(bool may_throw);
 
   std::array<wchar_t, std::size_t{16} * 1024> output_{};
