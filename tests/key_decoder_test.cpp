@@ -164,8 +164,9 @@ TEST(KeyDecoder, CharactersAndControlBytes) {
       {"\xe2\x82\xac\xc3\xa1", {kX, kX}},   // € and á it lacks
       {"\xe2\x98\xba", {kX}},               // the glyph of byte 1 is no key for Ctrl+A
       {"\xc2\x9b", {kX}},                   // a C1 control as UTF-8
-      {"\xc3(", {kX, Key::Byte('(')}},      // a broken character, then what broke it
-      {"\x80\xbf", {kX, kX}},               // stray continuation bytes
+      // A broken character, then what broke it: two keys from one byte, after a key.
+      {"5\xc3(", {Key::Byte('5'), kX, Key::Byte('(')}},
+      {"\x80\xbf", {kX, kX}},                          // stray continuation bytes
       {"\xc0\xaf\xed\xa0\x80", {kX, kX, kX, kX, kX}},  // overlong form, surrogate
       {"\xf0\x9f\x98\x80", {kX}},                      // outside the code page's plane
       {"\033[1\r", {kX, Key::Byte(13)}},               // a control byte ends a sequence
@@ -192,6 +193,10 @@ TEST(KeyDecoder, AnOverlongSequenceIsOneKeyAndIsSwallowedWhole) {
   }
   EXPECT_EQ(keys, std::vector<Key>{kX});
   EXPECT_EQ(Push(decoder, "x"), std::vector<Key>{Key::Byte('x')});
+  // Swallowing also ends at rxvt's "$"; a byte no sequence holds is a key of its own.
+  const std::string rest = "\033[" + std::string(40, '1');
+  EXPECT_EQ(Decode(rest + "$x"), (std::vector<Key>{kX, Key::Byte('x')}));
+  EXPECT_EQ(Decode(rest + "\r"), (std::vector<Key>{kX, Key::Byte(13)}));
   // Exactly 32 bytes is still a sequence of its own.
   EXPECT_EQ(Decode("\033[" + std::string(29, '1') + "A"), std::vector<Key>{kX});
 }
@@ -215,6 +220,9 @@ TEST(KeyDecoder, EightBitCharsetThroughItsTable) {
   // KOI8-R: 0xC4 is д, 0xF1 is Я; 0x80 is a box-drawing character code page 866 also has.
   EXPECT_EQ(Decode("\xc4\xf1\x80", koi8.input),
             (std::vector<Key>{Key::Byte(0xA4), Key::Byte(0x9F), Key::Byte(0xC4)}));
+  // Alt+д is whole at its byte, and the ё (0xA3) typed next is a key of its own.
+  EXPECT_EQ(DecodeSplit("\033\xc4\xa3", 3, koi8.input).by_last_byte,
+            (std::vector<Key>{kX, Key::Byte(0xF1)}));
   const console::TerminalCharset cp866 = console::CharsetFor("CP866");
   EXPECT_EQ(Decode("\x80\xff", cp866.input), (std::vector<Key>{Key::Byte(0x80), Key::Byte(0xFF)}));
 }
