@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TokenCase{"+", std::nullopt}, TokenCase{"$", std::nullopt},
                       TokenCase{"-$", std::nullopt}, TokenCase{"$G", std::nullopt},
                       TokenCase{"+-7", std::nullopt}, TokenCase{"7-", std::nullopt},
-                      // The bytes either side of the digits, and the ends of the hex letters.
+                      // The bytes either side of the digits; 9, a and A in a hex number.
                       TokenCase{"7/", std::nullopt}, TokenCase{"7:", std::nullopt},
                       TokenCase{"$9aA", 0x9AA}, TokenCase{"\x80", std::nullopt},
                       // 32 bytes is the longest token; a longer one is not cut to a prefix.
