@@ -36,9 +36,9 @@ std::vector<Key> Push(KeyDecoder& decoder, const std::string& bytes) {
   return keys;
 }
 
-// The keys of the bytes fed in two reads cut at `cut`, with a short pause between them: those
-// out by the last byte, and those only the quiet after it gives (a lone Esc, Alt+Esc, a
-// sequence cut short).
+// The keys of the bytes fed in two reads cut at `cut` (one read when it is their size), with a
+// short pause between them: those out by the last byte, and those only the quiet after it
+// gives (a lone Esc, Alt+Esc, a sequence cut short).
 struct Decoded {
   std::vector<Key> by_last_byte;
   std::vector<Key> by_quiet;
