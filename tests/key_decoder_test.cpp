@@ -36,28 +36,38 @@ std::vector<Key> Push(KeyDecoder& decoder, const std::string& bytes) {
   return keys;
 }
 
-// Feeds the bytes, then lets the input fall quiet for good.
-std::vector<Key> Decode(const std::string& bytes, const console::InputCharset& charset = {}) {
+// The keys of the bytes fed in two reads cut at `cut` (one read when it is their size), with a
+// short pause between them: those out by the last byte, and those only the quiet after it
+// gives (a lone Esc, Alt+Esc, a sequence cut short).
+struct Decoded {
+  std::vector<Key> by_last_byte;
+  std::vector<Key> by_quiet;
+  std::vector<Key> All() const {
+    std::vector<Key> keys = by_last_byte;
+    keys.insert(keys.end(), by_quiet.begin(), by_quiet.end());
+    return keys;
+  }
+};
+
+Decoded DecodeSplit(const std::string& bytes, std::size_t cut,
+                    const console::InputCharset& charset = {}) {
   KeyDecoder decoder(charset);
-  std::vector<Key> keys = Push(decoder, bytes);
+  Decoded out;
+  out.by_last_byte = Push(decoder, bytes.substr(0, cut));
+  if (cut < bytes.size()) {
+    decoder.Timeout(milliseconds(10));
+    for (const Key& key : Push(decoder, bytes.substr(cut)))
+      out.by_last_byte.push_back(key);
+  }
   decoder.Timeout(KeyDecoder::kSequenceGap);
-  for (const Key& key : PopAll(decoder))
-    keys.push_back(key);
+  out.by_quiet = PopAll(decoder);
   EXPECT_FALSE(decoder.Gap().has_value()) << "bytes still held";
-  return keys;
+  return out;
 }
 
-// As Decode, with the bytes in two reads cut at `cut` and a short pause between them.
-std::vector<Key> DecodeSplit(const std::string& bytes, std::size_t cut) {
-  KeyDecoder decoder;
-  std::vector<Key> keys = Push(decoder, bytes.substr(0, cut));
-  decoder.Timeout(milliseconds(10));
-  for (const Key& key : Push(decoder, bytes.substr(cut)))
-    keys.push_back(key);
-  decoder.Timeout(KeyDecoder::kSequenceGap);  // Alt+Esc is known only by the quiet after it
-  for (const Key& key : PopAll(decoder))
-    keys.push_back(key);
-  return keys;
+// Feeds the bytes in one read, then lets the input fall quiet for good.
+std::vector<Key> Decode(const std::string& bytes, const console::InputCharset& charset = {}) {
+  return DecodeSplit(bytes, bytes.size(), charset).All();
 }
 
 TEST(KeyDecoder, NeedsMoreThenGivesOneKey) {
@@ -91,6 +101,9 @@ TEST(KeyDecoder, AnUnfinishedSequenceIsOneKeyAfterTheLongGap) {
 struct SequenceCase {
   const char* name;
   std::string bytes;
+  // Only the quiet after the bytes ends the key: nothing tells it from the start of a longer
+  // one. Every other key is complete at its last byte, without waiting.
+  bool ended_by_quiet = false;
 };
 
 void PrintTo(const SequenceCase& c, std::ostream* out) {
@@ -101,10 +114,13 @@ class Sequences : public ::testing::TestWithParam<SequenceCase> {};
 
 // Whole, and split in two at every byte with a short pause between the reads.
 TEST_P(Sequences, AreOneExtendedKeyHoweverSplit) {
-  const std::string& bytes = GetParam().bytes;
-  EXPECT_EQ(Decode(bytes), std::vector<Key>{kX});
-  for (std::size_t split = 1; split < bytes.size(); ++split) {
-    EXPECT_EQ(DecodeSplit(bytes, split), std::vector<Key>{kX}) << "split at " << split;
+  const SequenceCase& c = GetParam();
+  const std::vector<Key> one{kX};
+  for (std::size_t split = 1; split <= c.bytes.size(); ++split) {
+    const Decoded keys = DecodeSplit(c.bytes, split);
+    EXPECT_EQ(keys.All(), one) << "split at " << split;
+    EXPECT_EQ(keys.by_last_byte, c.ended_by_quiet ? std::vector<Key>{} : one)
+        << "split at " << split;
   }
 }
 
@@ -121,10 +137,15 @@ INSTANTIATE_TEST_SUITE_P(
         SequenceCase{"AltUpAsEscEsc", "\033\033[A"}, SequenceCase{"AltAppUpAsEscEsc", "\033\033OA"},
         SequenceCase{"AltLinuxF1", "\033\033[[A"}, SequenceCase{"AltA", "\033a"},
         SequenceCase{"AltBackspace", "\033\x7f"}, SequenceCase{"AltEnter", "\033\r"},
-        SequenceCase{"AltEsc", "\033\033"}, SequenceCase{"AltCyrillic", "\033\xd0\xb4"},
+        SequenceCase{"AltEsc", "\033\033", true}, SequenceCase{"AltCyrillic", "\033\xd0\xb4"},
         SequenceCase{"KittyEsc", "\033[27u"}, SequenceCase{"KittyCtrlC", "\033[99;5u"},
         SequenceCase{"KittyPause", "\033[57362;5u"},
-        SequenceCase{"PrivateParameters", "\033[?1;2c"}),
+        SequenceCase{"PrivateParameters", "\033[?1;2c"},
+        SequenceCase{"AltCyrillicEr", "\033\xd1\x80"},  // a continuation byte of 0x80
+        // Cut short: the bytes that came, however long the rest is in coming.
+        SequenceCase{"CutShortSs3", "\033O", true}, SequenceCase{"CutShortLinux", "\033[[", true},
+        SequenceCase{"CutShortAltCyrillic", "\033\xd1", true},
+        SequenceCase{"CutShortAltUp", "\033\033[", true}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(KeyDecoder, CharactersAndControlBytes) {
@@ -137,12 +158,15 @@ TEST(KeyDecoder, CharactersAndControlBytes) {
        {Key::Byte(13), Key::Byte(127), Key::Byte(8), Key::Byte(19), Key::Byte(3), Key::Byte(28),
         Key::Byte(9)}},
       {"\xd0\x90\xd1\x8f\xd1\x91", {Key::Byte(0x80), Key::Byte(0xEF), Key::Byte(0xF1)}},  // А я ё
+      // р п: the lowest and the highest continuation byte
+      {"\xd1\x80\xd0\xbf", {Key::Byte(0xE0), Key::Byte(0xAF)}},
       {"\xe2\x95\x90", {Key::Byte(0xCD)}},  // a box-drawing character the code page holds
       {"\xe2\x82\xac\xc3\xa1", {kX, kX}},   // € and á it lacks
       {"\xe2\x98\xba", {kX}},               // the glyph of byte 1 is no key for Ctrl+A
       {"\xc2\x9b", {kX}},                   // a C1 control as UTF-8
-      {"\xc3(", {kX, Key::Byte('(')}},      // a broken character, then what broke it
-      {"\x80\xbf", {kX, kX}},               // stray continuation bytes
+      // A broken character, then what broke it: two keys from one byte, after a key.
+      {"5\xc3(", {Key::Byte('5'), kX, Key::Byte('(')}},
+      {"\x80\xbf", {kX, kX}},                          // stray continuation bytes
       {"\xc0\xaf\xed\xa0\x80", {kX, kX, kX, kX, kX}},  // overlong form, surrogate
       {"\xf0\x9f\x98\x80", {kX}},                      // outside the code page's plane
       {"\033[1\r", {kX, Key::Byte(13)}},               // a control byte ends a sequence
@@ -173,6 +197,8 @@ TEST(KeyDecoder, ALongSequenceIsOneKeyEndingAtItsFinalByte) {
   const std::string cut_short = long_sequence.substr(0, 100);
   EXPECT_EQ(Decode(cut_short), std::vector<Key>{kX});
   EXPECT_EQ(Decode(cut_short + "\r"), (std::vector<Key>{kX, Key::Byte(13)}));
+  // rxvt's "$" ends it too, and what follows is a key of its own.
+  EXPECT_EQ(Decode(cut_short + "$x"), (std::vector<Key>{kX, Key::Byte('x')}));
 }
 
 // Read in pieces of what the decoder says it still needs, no piece reaches past a key's end:
@@ -218,6 +244,9 @@ TEST(KeyDecoder, EightBitCharsetThroughItsTable) {
   // KOI8-R: 0xC4 is д, 0xF1 is Я; 0x80 is a box-drawing character code page 866 also has.
   EXPECT_EQ(Decode("\xc4\xf1\x80", koi8.input),
             (std::vector<Key>{Key::Byte(0xA4), Key::Byte(0x9F), Key::Byte(0xC4)}));
+  // Alt+д is whole at its byte, and the ё (0xA3) typed next is a key of its own.
+  EXPECT_EQ(DecodeSplit("\033\xc4\xa3", 3, koi8.input).by_last_byte,
+            (std::vector<Key>{kX, Key::Byte(0xF1)}));
   const console::TerminalCharset cp866 = console::CharsetFor("CP866");
   EXPECT_EQ(Decode("\x80\xff", cp866.input), (std::vector<Key>{Key::Byte(0x80), Key::Byte(0xFF)}));
 }
@@ -252,10 +281,12 @@ TEST(KeyVectors, EveryRecordedKeyPressIsOneKey) {
       expected = Key::Byte(0xF1);
     }
     const std::string where = fields[0] + " " + fields[1] + " " + name;
-    EXPECT_EQ(Decode(bytes), std::vector<Key>{expected}) << where;
-    for (std::size_t cut = 1; cut < bytes.size(); ++cut) {
-      EXPECT_EQ(DecodeSplit(bytes, cut), std::vector<Key>{expected})
-          << where << " split at " << cut;
+    // Only the quiet after it tells Esc and Alt+Esc from the start of a longer key.
+    const bool ended_by_quiet = bytes == "\033" || bytes == "\033\033";
+    for (std::size_t cut = 1; cut <= bytes.size(); ++cut) {
+      const Decoded keys = DecodeSplit(bytes, cut);
+      EXPECT_EQ(keys.All(), std::vector<Key>{expected}) << where << " split at " << cut;
+      EXPECT_EQ(keys.by_quiet.size(), ended_by_quiet ? 1U : 0U) << where << " split at " << cut;
     }
     ++rows;
   }

@@ -87,12 +87,17 @@ INSTANTIATE_TEST_SUITE_P(
                                "123" + kErase + kErase + "2"},
                       EditCase{"CtrlF", Text("123") + kEsc + kCtrlF, "123",
                                "123" + kErase + kErase + kErase + "123"},
+                      // A blank is text like any other: restoring goes on past it.
+                      EditCase{"CtrlDAndCtrlFOverABlank",
+                               Text("1 3") + kEsc + kCtrlD + kCtrlD + kBackspace + kCtrlF, "1 3",
+                               "1 3" + kErase + kErase + kErase + "1 " + kErase + " 3"},
                       EditCase{"CtrlDBeyondFilled", Text("1") + kCtrlD, "1", "1"},
                       EditCase{"Cyrillic", Text("Яё") + kEnter, "\x9F\xF1\r\n", "\x9F\xF1\r\n"},
-                      EditCase{"IgnoredKeys",
-                               std::vector<Key>{Key::Byte(3), Key::Byte(26), Key::Byte(9),
-                                                Key::Byte(0), Key::Byte(10), Key::Extended()},
-                               "", ""}),
+                      EditCase{
+                          "IgnoredKeys",
+                          std::vector<Key>{Key::Byte(3), Key::Byte(26), Key::Byte(9), Key::Byte(0),
+                                           Key::Byte(10), Key::Byte(31), Key::Extended()},
+                          "", ""}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(LineEditor, HoldsAtMost126Bytes) {

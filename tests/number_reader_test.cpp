@@ -65,7 +65,9 @@ INSTANTIATE_TEST_SUITE_P(
                       TokenCase{"+", std::nullopt}, TokenCase{"$", std::nullopt},
                       TokenCase{"-$", std::nullopt}, TokenCase{"$G", std::nullopt},
                       TokenCase{"+-7", std::nullopt}, TokenCase{"7-", std::nullopt},
-                      TokenCase{"\x80", std::nullopt},
+                      // The bytes either side of the digits; 9, a and A in a hex number.
+                      TokenCase{"7/", std::nullopt}, TokenCase{"7:", std::nullopt},
+                      TokenCase{"$9aA", 0x9AA}, TokenCase{"\x80", std::nullopt},
                       // 32 bytes is the longest token; a longer one is not cut to a prefix.
                       TokenCase{std::string(31, '0') + "5", 5},
                       TokenCase{std::string(32, '0') + "5", std::nullopt}),

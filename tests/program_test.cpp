@@ -127,6 +127,22 @@ TEST(Program, KeepsTheLow16BitsOfTheLength) {
   EXPECT_EQ(Rows(run.screen)[3].size(), 18U);
 }
 
+TEST(Program, TheLineAfterAnEmptyOneIsEditedOnItsOwn) {
+  ProgramRun run;
+  run.device.Type("\r3");
+  run.device.Press(Key::Byte(27));  // Esc erases the 3, and only the 3
+  run.device.Press(Key::Byte(6));   // Ctrl+F brings it back
+  run.device.Type("\r ");
+  EXPECT_EQ(run.Start(), 0);
+  EXPECT_EQ(exercise::lengthA, 3);
+  const std::vector<std::string> rows = Rows(run.screen);
+  ASSERT_GE(rows.size(), 5U);
+  EXPECT_EQ(rows[0], kPromptShown);
+  EXPECT_EQ(rows[1], "3");
+  EXPECT_EQ(rows[3], kHeadingA);
+  EXPECT_EQ(rows[4], "  3 -1  0");
+}
+
 TEST(Program, TheTwentySeventhFieldIsCutByTheLineEnd) {
   ProgramRun run;
   run.device.Type("27\r ");

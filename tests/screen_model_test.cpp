@@ -38,6 +38,9 @@ TEST(ScreenModel, ControlBytesMoveTheCursorWithoutErasing) {
   ScreenModel screen({10, 5});
   PutAll(screen, "abc\b\bX");
   EXPECT_EQ(Row(screen, 0), "aXc");
+  PutAll(screen, "\b\bY");  // back to the first column
+  EXPECT_EQ(Row(screen, 0), "YXc");
+  EXPECT_EQ(screen.CursorColumn(), 1);
   PutAll(screen, "\r");
   EXPECT_EQ(screen.CursorColumn(), 0);
   EXPECT_EQ(screen.Put('\b'), PutEffect::kControl);  // not past column 1
@@ -73,6 +76,17 @@ TEST(ScreenModel, OneByOneScreen) {
   EXPECT_EQ(screen.CursorColumn(), 0);
 }
 
+// What a device that learns no size from its terminal takes: the PC's 80x25 text screen.
+TEST(ScreenModel, WithoutASizeIsEightyByTwentyFive) {
+  ScreenModel screen(console::ScreenSize{});
+  PutAll(screen, "top\r" + std::string(24, '\n') + std::string(79, '.'));
+  EXPECT_EQ(Row(screen, 0), "top");  // 25 lines: nothing scrolled yet
+  EXPECT_EQ(screen.CursorRow(), 24);
+  EXPECT_EQ(screen.CursorColumn(), 79);  // and the last column still to come
+  EXPECT_EQ(screen.Put('.'), PutEffect::kGlyphWrapped);
+  EXPECT_EQ(Row(screen, 0), "");
+}
+
 TEST(ScreenModel, ClearBlanksAndHomes) {
   ScreenModel screen({5, 2});
   PutAll(screen, "abcdefg");
@@ -87,17 +101,26 @@ TEST(ScreenModel, ResizeKeepsTextAndCursorInside) {
   ScreenModel screen({6, 4});
   PutAll(screen, "abcdef12\r\n\r\nxyz");
   ASSERT_EQ(screen.CursorRow(), 3);
+  screen.Resize({6, 3});  // the cursor's row is one too many: one line scrolls off
+  EXPECT_EQ(screen.CursorRow(), 2);
+  EXPECT_EQ(Row(screen, 0), "12");
+  EXPECT_EQ(Row(screen, 2), "xyz");
   screen.Resize({3, 2});  // the cursor line stays, the lines above it scroll off
   EXPECT_EQ(screen.Size(), (console::ScreenSize{3, 2}));
   EXPECT_EQ(screen.CursorRow(), 1);
   EXPECT_EQ(screen.CursorColumn(), 2);
   EXPECT_EQ(Row(screen, 0), "");
   EXPECT_EQ(Row(screen, 1), "xyz");
-  screen.Resize({8, 3});
+  screen.Resize({8, 3});  // wider: every row blank to its new end
+  EXPECT_EQ(Row(screen, 0), "");
   EXPECT_EQ(Row(screen, 1), "xyz");
   EXPECT_EQ(Row(screen, 2), "");
   PutAll(screen, "\r\n12345678");
   EXPECT_EQ(Row(screen, 1), "12345678");
+  screen.Resize({4, 3});  // narrower, then taller: the new row is blank too
+  screen.Resize({4, 4});
+  EXPECT_EQ(Row(screen, 1), "1234");
+  EXPECT_EQ(Row(screen, 3), "");
   screen.Resize({0, -3});  // clamped to 1x1
   EXPECT_EQ(screen.Size(), (console::ScreenSize{1, 1}));
   EXPECT_EQ(screen.CursorRow(), 0);
