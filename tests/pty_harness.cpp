@@ -97,6 +97,18 @@ PtyRun::PtyRun(const Options& options) {
           static_cast<ssize_t>(options.type_ahead.size())) {
     throw std::runtime_error("type-ahead not written");
   }
+  // The line discipline takes what the master wrote in a moment of its own: wait until the
+  // slave holds it under the settings of now, so that the program finds it typed ahead. A
+  // canonical terminal counts only whole lines, up to the last line end.
+  const std::size_t line_end = options.type_ahead.find_last_of("\r\n");
+  if (line_end != std::string::npos) {
+    for (int i = 0; i < 2000; ++i) {
+      int queued = 0;
+      if (ioctl(slave_, FIONREAD, &queued) != 0 || static_cast<std::size_t>(queued) > line_end)
+        break;
+      usleep(1000);
+    }
+  }
   int pid_pipe[2];
   if (pipe(pid_pipe) != 0) throw std::runtime_error("pipe failed");
   pid_ = fork();
