@@ -1,6 +1,7 @@
 #include "runtime/runtime.h"
 
 #if defined(_WIN32)
+#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 #else
@@ -141,8 +142,14 @@ void StandardOutputReport::Write(std::span<const char> text) {
   sigemptyset(&ignore.sa_mask);
   struct sigaction saved {};
   const bool ignored = sigaction(SIGPIPE, &ignore, &saved) == 0;
+#else
+  // The report's own CR LF, not turned into CR CR LF by the text mode of the C library.
+  const int mode = _setmode(1, _O_BINARY);
 #endif
   const int error = WriteToDescriptor(1, text);
+#if defined(_WIN32)
+  if (mode != -1) _setmode(1, mode);
+#endif
   if (error != 0) {
     std::array<char, 80> detail{};
     std::size_t used = Append(" (the report: ", detail, 0);
