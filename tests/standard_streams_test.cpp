@@ -212,15 +212,22 @@ TEST(StandardStreams, AnErrorReportThatCannotBeWrittenKeeps106AndSaysSo) {
   const std::string fifo_path = std::string(fifo) + "/out";
   ASSERT_EQ(mkfifo(fifo_path.c_str(), 0600), 0);
   const struct {
-    std::string stdout_file;
+    std::string stdout_file;  // empty: closed
     int error;
   } cases[] = {
       {"/dev/full", ENOSPC},
       {fifo_path, EPIPE},
+      {"", EBADF},
   };
   for (const auto& c : cases) {
     pty_test::Options options;
     options.stdout_file = c.stdout_file;
+    if (c.stdout_file.empty()) {
+      options.program = "/bin/sh";
+      options.arguments = {"-c", "exec \"$@\" >&-", "sh"};
+      for (const std::string& word : pty_test::CommandUnderTest())
+        options.arguments.push_back(word);
+    }
     pty_test::PtyRun run(options);
     // The program's open of the pipe waits for this reader, opened after the fork so that no
     // process of the run holds it; it is gone before the report.
