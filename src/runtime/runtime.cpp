@@ -108,8 +108,7 @@ std::size_t Append(std::string_view text, std::span<char> out, std::size_t used)
   return used + size;
 }
 
-}  // namespace
-
+// All of `text` to a file descriptor of the C library; 0, or the error number.
 int WriteToDescriptor(int fd, std::span<const char> text) {
   while (!text.empty()) {
 #if defined(_WIN32)
@@ -132,6 +131,8 @@ int WriteToDescriptor(int fd, std::span<const char> text) {
   }
   return 0;
 }
+
+}  // namespace
 
 void StandardOutputReport::Write(std::span<const char> text) {
 #if !defined(_WIN32)

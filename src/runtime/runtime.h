@@ -72,13 +72,10 @@ class StandardOutputReport final : public ReportSink {
   void Write(std::span<const char> text) override;
 };
 
-// All of `text` to a file descriptor of the C library: a write interrupted by a signal is
-// made again, one that would block waits until the descriptor takes more. Returns 0, or the
-// error number of the write that failed (EIO for one that took nothing).
-int WriteToDescriptor(int fd, std::span<const char> text);
-
-// Text for standard output or standard error, outside the console (there may be none).
-// Each returns what WriteToDescriptor returns.
+// Text for standard output or standard error, outside the console (there may be none), all
+// of it: a write interrupted by a signal is made again, one that would block waits until the
+// descriptor takes more. Each returns 0, or the error number of the write that failed (EIO
+// for one that took nothing).
 [[nodiscard]] int WriteStandardOutput(std::string_view text);
 int WriteStandardError(std::string_view line);
 
