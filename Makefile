@@ -154,7 +154,7 @@ test-aarch64:
 	cmake --build $(AARCH64_DIR) -j $(JOBS)
 	cd $(AARCH64_DIR) && $(CTEST)
 	cd $(TEST_DIR) && ARRAY_EXERCISE_PROGRAM="$$(pwd)/../$(AARCH64_DIR)/array-exercise" \
-	  ARRAY_EXERCISE_LAUNCHER="$(AARCH64_LAUNCHER)" $(CTEST) -R '^(Terminal|TerminalFaults|CommandLine)\.'
+	  ARRAY_EXERCISE_LAUNCHER="$(AARCH64_LAUNCHER)" $(CTEST) -R '^(Terminal|TerminalFaults|CommandLine|StandardStreams)\.'
 
 setup-web:
 	@scripts/setup web

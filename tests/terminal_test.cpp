@@ -450,9 +450,21 @@ TEST(Terminal, AContinueAfterAStopFromOutsideTakesRawModeAgain) {
   ExpectRestored(run);
 }
 
-// Answered without a terminal, on the stream each belongs to.
+// The columns of one line of UTF-8: every byte but a continuation byte starts one.
+std::size_t Columns(const std::string& line) {
+  std::size_t columns = 0;
+  for (const char c : line) {
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++columns;
+  }
+  return columns;
+}
+
+// Answered without a terminal, on the stream each belongs to. The program takes no operands:
+// a word, `-`, and anything after `--` is one.
 TEST(CommandLine, HelpVersionAndUnknownOptions) {
   const std::string usage = "Usage: array-exercise [--help | --version]\n";
+  const std::string unknown = "array-exercise: unknown option '";
+  const std::string operand = "array-exercise: extra operand '";
   const struct {
     std::vector<std::string> arguments;
     int exit_code;
@@ -464,20 +476,50 @@ TEST(CommandLine, HelpVersionAndUnknownOptions) {
       {{"--version"}, 0, "array-exercise " ARRAY_EXERCISE_VERSION "\n", ""},
       {{"-V"}, 0, "array-exercise " ARRAY_EXERCISE_VERSION "\n", ""},
       {{"--version", "--help"}, 0, usage, ""},
-      {{"--bogus"}, 2, "", "array-exercise: unknown option '--bogus'\n" + usage},
-      {{"-h", "x\033[2J"}, 2, "", "array-exercise: unknown option 'x?[2J'\n" + usage},
+      {{"--help", "--"}, 0, usage, ""},
+      {{"--"}, 1, "", "array-exercise: no terminal to run on (cannot open /dev/tty)\n"},
+      {{"--bogus"}, 2, "", unknown + "--bogus'\n" + usage},
+      {{"--", "--help"}, 2, "", operand + "--help'\n" + usage},
+      {{"--", "--"}, 2, "", operand + "--'\n" + usage},
+      {{"-"}, 2, "", operand + "-'\n" + usage},
+      {{"-h", "x\033[2J"}, 2, "", operand + "x?[2J'\n" + usage},
       // Cyrillic stays; a C1 control (as UTF-8, and raw) and a stray byte do not.
-      {{"д\xc2\x9b\x9b\xff"}, 2, "", "array-exercise: unknown option 'д?\?\?'\n" + usage},
+      {{"д\xc2\x9b\x9b\xff"}, 2, "", operand + "д?\?\?'\n" + usage},
+      // Characters of two, three and four bytes stay whole, the first and last of each length.
+      {{"--\u0080\u07ff\u0800€\uffff😀\U0010ffff"},
+       2,
+       "",
+       unknown + "--?\u07ff\u0800€\uffff😀\U0010ffff'\n" + usage},
+      // A bad continuation byte as the second, third and fourth; a character cut at the end.
+      {{"--\xd0" "A\xe2\x82" "A\xf0\x9f\x98" "Aж\xe2\x82"},
+       2,
+       "",
+       unknown + "--?A?\?A?\?\?Aж?\?'\n" + usage},
+      // Stray continuation bytes, the leads never used (0xC0, 0xC1, 0xF5 and above).
+      {{"--\x80\xbf\xc0\xaf\xc1\xbf\xf5\x80\x80\x80"},
+       2,
+       "",
+       unknown + "--" + std::string(10, '?') + "'\n" + usage},
+      // An overlong three- and four-byte form, a surrogate, a value beyond U+10FFFF.
+      {{"--\xe0\x9f\xbf\xf0\x8f\xbf\xbf\xed\xa0\x80\xf4\x90\x80\x80"},
+       2,
+       "",
+       unknown + "--" + std::string(14, '?') + "'\n" + usage},
   };
   for (const auto& c : cases) {
     std::vector<std::string> argv = pty_test::CommandUnderTest();
     argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
     const pty_test::DetachedResult result = pty_test::RunWithoutTerminal(argv);
-    EXPECT_EQ(result.exit_code, c.exit_code) << c.arguments[0];
-    EXPECT_EQ(result.out.substr(0, c.out_begins.size()), c.out_begins) << c.arguments[0];
-    EXPECT_EQ(result.err, c.err) << c.arguments[0];
+    const std::string name = testing::PrintToString(c.arguments);
+    EXPECT_EQ(result.exit_code, c.exit_code) << name;
+    EXPECT_EQ(result.out.substr(0, c.out_begins.size()), c.out_begins) << name;
+    EXPECT_EQ(result.err, c.err) << name;
     if (c.out_begins == usage) {
       EXPECT_NE(result.out.find("array-exercise(1)"), std::string::npos) << result.out;
+      // Each line fits an 80-column terminal without reaching its last column.
+      std::istringstream lines(result.out);
+      for (std::string line; std::getline(lines, line);)
+        EXPECT_LE(Columns(line), 79U) << line;
     }
   }
 }

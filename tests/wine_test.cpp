@@ -5,8 +5,12 @@
 // them, and WINEPREFIX and WINEDEBUG.
 #include <gtest/gtest.h>
 #include <termios.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -119,6 +123,55 @@ TEST_F(Wine, TheDeviceTestsThatNeedAConsole) {
   PtyRun run(options_);
   EXPECT_EQ(run.WaitForExit(std::chrono::seconds(60)), 0) << run.Output();
   EXPECT_FALSE(run.AnyRowContains("SKIPPED")) << run.Output();
+}
+
+// The report into a file, byte for byte: its CR LF stays as it is.
+TEST_F(Wine, TheReportIntoAFileEndsInOneCrLf) {
+  char path[] = "/tmp/array-exercise-wine-report-XXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  options_.stdout_file = path;
+  auto run = Start();
+  run->Send("5x\r");
+  EXPECT_EQ(run->WaitForExit(std::chrono::seconds(30)), 106);
+  std::ifstream file(path, std::ios::binary);
+  const std::string report((std::istreambuf_iterator<char>(file)), {});
+  std::remove(path);
+  EXPECT_EQ(report.rfind("Runtime error 106 at 0002:", 0), 0U) << report;
+  EXPECT_EQ(report.size(), 33U) << testing::PrintToString(report);
+  EXPECT_EQ(report.substr(report.size() - 3), ".\r\n") << testing::PrintToString(report);
+}
+
+// --help names the zip's README (Windows has no manual pages) and fits 79 columns; a help
+// that cannot be written ends with the reason and exit code 1, as on POSIX.
+TEST_F(Wine, HelpNamesTheReadmeAndItsWriteErrorsAreErrors) {
+  const std::string exe = options_.arguments[0];
+  const pty_test::DetachedResult help =
+      pty_test::RunWithoutTerminal({options_.program, exe, "--help"});
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_NE(help.out.find("See README.txt"), std::string::npos) << help.out;
+  EXPECT_EQ(help.out.find("array-exercise(1)"), std::string::npos) << help.out;
+  std::istringstream lines(help.out);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    EXPECT_LE(line.size(), 79U) << line;
+  }
+  const struct {
+    const char* redirect;
+    std::string err;
+  } cases[] = {
+      {">/dev/full", "array-exercise: write error: No space left on device\r\n"},
+      {">&-", "array-exercise: write error: Bad file descriptor\r\n"},
+  };
+  for (const auto& c : cases) {
+    // Bounded: a write loop that spins on the error would not end by itself.
+    const std::string script = std::string("exec timeout 20 \"$0\" \"$1\" --help ") + c.redirect;
+    const pty_test::DetachedResult result =
+        pty_test::RunWithoutTerminal({"/bin/sh", "-c", script, options_.program, exe});
+    EXPECT_EQ(result.exit_code, 1) << c.redirect;
+    EXPECT_EQ(result.err, c.err) << c.redirect;
+  }
 }
 
 TEST_F(Wine, NoConsoleIsOneClearLine) {

@@ -16,30 +16,64 @@ std::size_t Append(std::string_view text, std::span<char> out, std::size_t used)
   return used + size;
 }
 
+// The length of the UTF-8 character `text` begins with; 0 when it begins with no whole,
+// well-formed one: a stray continuation byte, a lead that is never used (0xC0, 0xC1, 0xF5
+// and above), a missing or bad continuation byte, an overlong form, a surrogate, a value
+// beyond U+10FFFF.
+std::size_t Utf8Length(std::string_view text) {
+  const auto byte = [text](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char lead = byte(0);
+  if (lead < 0x80) return 1;
+  std::size_t length = 0;
+  unsigned char low = 0x80;  // the range of the second byte
+  unsigned char high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;   // below: overlong
+    if (lead == 0xED) high = 0x9F;  // above: surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;   // below: overlong
+    if (lead == 0xF4) high = 0x8F;  // above: beyond U+10FFFF
+  } else {
+    return 0;
+  }
+  if (text.size() < length || byte(1) < low || byte(1) > high) return 0;
+  for (std::size_t k = 2; k < length; ++k) {
+    if ((byte(k) & 0xC0) != 0x80) return 0;
+  }
+  return length;
+}
+
 // As Append, with nothing that a terminal would act on: control bytes, C1 controls (U+0080
-// to U+009F) and bytes that are no UTF-8 become '?'.
+// to U+009F) and bytes that are no UTF-8 become '?', one for each byte (a C1 control, one
+// for the character).
 std::size_t AppendShowable(std::string_view text, std::span<char> out, std::size_t used) {
   for (std::size_t i = 0; i < text.size() && used < out.size();) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    const std::size_t length = lead < 0x80                    ? 1
-                               : lead >= 0xC2 && lead <= 0xDF ? 2
-                               : lead >= 0xE0 && lead <= 0xEF ? 3
-                               : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                              : 0;
-    bool whole = length > 0 && i + length <= text.size();
-    for (std::size_t k = 1; whole && k < length; ++k)
-      whole = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+    const std::string_view rest = text.substr(i);
+    const std::size_t length = Utf8Length(rest);
+    const auto lead = static_cast<unsigned char>(rest[0]);
     const bool control = length == 1 ? lead < 0x20 || lead == 0x7F
-                                     : length == 2 && whole && lead == 0xC2 &&
-                                           static_cast<unsigned char>(text[i + 1]) < 0xA0;
-    if (whole && !control && used + length <= out.size()) {
-      used = Append(text.substr(i, length), out, used);
+                                     : length == 2 && lead == 0xC2 &&
+                                           static_cast<unsigned char>(rest[1]) < 0xA0;
+    if (length > 0 && !control && used + length <= out.size()) {
+      used = Append(rest.substr(0, length), out, used);
     } else {
       out[used++] = '?';
     }
-    i += whole ? length : 1;
+    i += std::max<std::size_t>(length, 1);
   }
   return used;
+}
+
+// The text on standard output; a failed write is reported the GNU way.
+int AnswerOnStandardOutput(std::string_view text) {
+  const int error = runtime::WriteStandardOutput(text);
+  if (error == 0) return 0;
+  runtime::ReportWriteError(error);
+  return 1;
 }
 
 }  // namespace
@@ -48,14 +82,19 @@ CommandLine ReadCommandLine(int argc, const char* const* argv) {
   CommandLine result;
   bool help = false;
   bool version = false;
+  bool options_ended = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
-    if (argument == "--help" || argument == "-h") {
+    const bool option = !options_ended && argument.size() > 1 && argument[0] == '-';
+    if (option && argument == "--") {
+      options_ended = true;
+    } else if (option && (argument == "--help" || argument == "-h")) {
       help = true;
-    } else if (argument == "--version" || argument == "-V") {
+    } else if (option && (argument == "--version" || argument == "-V")) {
       version = true;
     } else {
-      result.action = CommandLine::Action::kUnknownOption;
+      result.action =
+          option ? CommandLine::Action::kUnknownOption : CommandLine::Action::kExtraOperand;
       result.unknown = argument;
       return result;
     }
@@ -69,25 +108,29 @@ CommandLine ReadCommandLine(int argc, const char* const* argv) {
 }
 
 int AnswerCommandLine(const CommandLine& command_line) {
+  std::string_view what;
   switch (command_line.action) {
     case CommandLine::Action::kRun:
       return 0;
     case CommandLine::Action::kHelp:
-      runtime::WriteStandardOutput(kHelpText);
-      return 0;
+      return AnswerOnStandardOutput(kHelpText);
     case CommandLine::Action::kVersion:
-      runtime::WriteStandardOutput(kVersionLine);
-      return 0;
+      return AnswerOnStandardOutput(kVersionLine);
     case CommandLine::Action::kUnknownOption:
+      what = "array-exercise: unknown option '";
+      break;
+    case CommandLine::Action::kExtraOperand:
+      what = "array-exercise: extra operand '";
       break;
   }
-  // One line and the usage line, in one write; the argument cut to a line's worth.
+  // One line and the usage line, in one write; the argument cut to a line's worth. A failed
+  // write changes nothing: the exit code tells.
   std::array<char, 256> message{};
-  std::size_t used = Append("array-exercise: unknown option '", message, 0);
+  std::size_t used = Append(what, message, 0);
   used = AppendShowable(command_line.unknown.substr(0, 100), message, used);
   used = Append("'\n", message, used);
   used = Append(kUsageLine, message, used);
-  runtime::WriteStandardError({message.data(), used});
+  static_cast<void>(runtime::WriteStandardError({message.data(), used}));
   return 2;
 }
 

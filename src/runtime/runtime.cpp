@@ -1,15 +1,20 @@
 #include "runtime/runtime.h"
 
 #if defined(_WIN32)
+#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 #else
+#include <sys/select.h>
 #include <unistd.h>
 #endif
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
+#include <csignal>
+#include <cstring>
 #include <ctime>
 
 namespace runtime {
@@ -80,32 +85,103 @@ void CheckIo(std::uint16_t segment, unsigned line) {
 
 namespace {
 
-// All of `text` to a file descriptor of the C library, or as much as it takes.
-void WriteAll(int fd, std::span<const char> text) {
+#if !defined(_WIN32)
+// Waits until `fd` takes output again (a descriptor someone made non-blocking); false when
+// it cannot be waited for.
+bool WaitUntilWritable(int fd) {
+  if (fd < 0 || fd >= FD_SETSIZE) return false;
+  for (;;) {
+    fd_set writable;
+    FD_ZERO(&writable);
+    FD_SET(fd, &writable);
+    const int ready = select(fd + 1, nullptr, &writable, nullptr, nullptr);
+    if (ready > 0) return true;
+    if (ready < 0 && errno != EINTR) return false;
+  }
+}
+#endif
+
+// `text` after the `used` bytes of `out`, as far as it fits; returns the bytes now used.
+std::size_t Append(std::string_view text, std::span<char> out, std::size_t used) {
+  const std::size_t size = std::min(text.size(), out.size() - used);
+  std::copy_n(text.data(), size, out.data() + used);
+  return used + size;
+}
+
+// All of `text` to a file descriptor of the C library; 0, or the error number.
+int WriteToDescriptor(int fd, std::span<const char> text) {
   while (!text.empty()) {
 #if defined(_WIN32)
-    const int written = _write(fd, text.data(), static_cast<unsigned>(text.size()));
+    const unsigned size = static_cast<unsigned>(std::min<std::size_t>(text.size(), 1U << 30));
+    const int written = _write(fd, text.data(), size);
 #else
     const ssize_t written = write(fd, text.data(), text.size());
 #endif
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;  // nowhere to report to: the exit code still tells
-    text = text.subspan(static_cast<std::size_t>(written));
+    if (written > 0) {
+      text = text.subspan(static_cast<std::size_t>(written));
+      continue;
+    }
+    if (written == 0) return EIO;  // nothing taken: trying again would take nothing either
+    const int error = errno;
+    if (error == EINTR) continue;
+#if !defined(_WIN32)
+    if ((error == EAGAIN || error == EWOULDBLOCK) && WaitUntilWritable(fd)) continue;
+#endif
+    return error;
   }
+  return 0;
 }
 
 }  // namespace
 
 void StandardOutputReport::Write(std::span<const char> text) {
-  WriteAll(1, text);
+#if !defined(_WIN32)
+  // The terminal's own handlers are given back before the report, so this is the caller's
+  // disposition of SIGPIPE, set again afterwards.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  struct sigaction saved {};
+  const bool ignored = sigaction(SIGPIPE, &ignore, &saved) == 0;
+#else
+  // The report's own CR LF, not turned into CR CR LF by the text mode of the C library.
+  const int mode = _setmode(1, _O_BINARY);
+#endif
+  const int error = WriteToDescriptor(1, text);
+#if defined(_WIN32)
+  if (mode != -1) _setmode(1, mode);
+#endif
+  if (error != 0) {
+    std::array<char, 80> detail{};
+    std::size_t used = Append(" (the report: ", detail, 0);
+    std::string_view report(text.data(), text.size());
+    while (!report.empty() && (report.back() == '\r' || report.back() == '\n'))
+      report.remove_suffix(1);
+    used = Append(report, detail, used);
+    used = Append(")", detail, used);
+    ReportWriteError(error, {detail.data(), used});
+  }
+#if !defined(_WIN32)
+  if (ignored) sigaction(SIGPIPE, &saved, nullptr);
+#endif
 }
 
-void WriteStandardOutput(std::string_view text) {
-  WriteAll(1, {text.data(), text.size()});
+int WriteStandardOutput(std::string_view text) {
+  return WriteToDescriptor(1, {text.data(), text.size()});
 }
 
-void WriteStandardError(std::string_view line) {
-  WriteAll(2, {line.data(), line.size()});
+int WriteStandardError(std::string_view line) {
+  return WriteToDescriptor(2, {line.data(), line.size()});
+}
+
+void ReportWriteError(int error, std::string_view detail) {
+  std::array<char, 256> line{};
+  std::size_t used = Append("array-exercise: write error: ", line, 0);
+  used = Append(std::strerror(error), line, used);
+  used = Append(detail, line, used);
+  used = std::min(used, line.size() - 1);
+  line[used++] = '\n';
+  static_cast<void>(WriteStandardError({line.data(), used}));
 }
 
 Report FormatReport(const RunError& error) {

@@ -65,14 +65,23 @@ class ReportSink {
 };
 
 // Standard output, written around the console: at the terminal's cursor, or into a file.
+// A report that cannot be written is named on standard error; a reader that has gone does
+// not end the program by SIGPIPE, so that the exit code stays the error's.
 class StandardOutputReport final : public ReportSink {
  public:
   void Write(std::span<const char> text) override;
 };
 
-// Text for standard output or standard error, outside the console (there may be none).
-void WriteStandardOutput(std::string_view text);
-void WriteStandardError(std::string_view line);
+// Text for standard output or standard error, outside the console (there may be none), all
+// of it: a write interrupted by a signal is made again, one that would block waits until the
+// descriptor takes more. Each returns 0, or the error number of the write that failed (EIO
+// for one that took nothing).
+[[nodiscard]] int WriteStandardOutput(std::string_view text);
+int WriteStandardError(std::string_view line);
+
+// "array-exercise: write error: " and the text of `error`, then `detail`, as one line on
+// standard error.
+void ReportWriteError(int error, std::string_view detail = {});
 
 // "Runtime error NNN at SSSS:OOOO." and 13, 10.
 struct Report {

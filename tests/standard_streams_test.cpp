@@ -1,0 +1,250 @@
+// What the program writes outside the terminal, when standard output cannot take it: a closed
+// descriptor, a full device, a reader that has gone, a descriptor that would block. Every
+// case ends within a time bound: a write loop that spins on an error never ends by itself.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "exercise_texts.h"
+#include "pty_harness.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+struct Outcome {
+  int exit_code = -1;  // 128 + n after signal n
+  bool in_time = false;
+  std::string err;
+  double cpu_seconds = 0;  // the program's user and system time
+};
+
+double Seconds(const timeval& t) {
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+}
+
+double ChildrenCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+}
+
+// The program without a terminal, its standard output `out` (-1: closed), its standard
+// error collected.
+class Detached {
+ public:
+  Detached(const std::vector<std::string>& arguments, int out, bool ignore_sigpipe) {
+    int err_pipe[2];
+    if (pipe(err_pipe) != 0) throw std::runtime_error("pipe failed");
+    std::vector<std::string> words = pty_test::CommandUnderTest();
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    pid_ = fork();
+    if (pid_ == 0) {
+      setsid();
+      const int null = open("/dev/null", O_RDONLY);
+      dup2(null, STDIN_FILENO);
+      dup2(err_pipe[1], STDERR_FILENO);
+      if (out >= 0) {
+        dup2(out, STDOUT_FILENO);
+      } else {
+        close(STDOUT_FILENO);
+      }
+      for (const int fd : {null, err_pipe[0], err_pipe[1], out}) {
+        if (fd > STDERR_FILENO) close(fd);
+      }
+      signal(SIGPIPE, ignore_sigpipe ? SIG_IGN : SIG_DFL);
+      std::vector<char*> argv;
+      for (const std::string& word : words)
+        argv.push_back(const_cast<char*>(word.c_str()));
+      argv.push_back(nullptr);
+      execvp(argv[0], argv.data());
+      _exit(127);
+    }
+    close(err_pipe[1]);
+    err_ = err_pipe[0];
+  }
+  ~Detached() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (err_ >= 0) close(err_);
+  }
+  Detached(const Detached&) = delete;
+  Detached& operator=(const Detached&) = delete;
+
+  // Whether the program has not ended yet (it stays to be waited for).
+  bool Running() const {
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == 0;
+  }
+
+  // Waits for the end, at most `limit`; a program still running then is killed.
+  Outcome Finish(milliseconds limit = milliseconds(3000)) {
+    Outcome outcome;
+    const Clock::time_point deadline = Clock::now() + limit;
+    const double cpu_before = ChildrenCpuSeconds();
+    for (;;) {
+      const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
+      if (left.count() <= 0) break;
+      pollfd ready{err_, POLLIN, 0};
+      if (err_ >= 0 &&
+          poll(&ready, 1, static_cast<int>(std::min<long long>(left.count(), 50))) > 0) {
+        char buffer[512];
+        const ssize_t n = read(err_, buffer, sizeof buffer);
+        if (n > 0) {
+          outcome.err.append(buffer, static_cast<std::size_t>(n));
+        } else {
+          close(err_);
+          err_ = -1;
+        }
+      } else if (err_ < 0) {
+        usleep(10'000);
+      }
+      int status = 0;
+      if (err_ < 0 && waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        outcome.in_time = true;
+        outcome.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        outcome.cpu_seconds = ChildrenCpuSeconds() - cpu_before;
+        break;
+      }
+    }
+    return outcome;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int err_ = -1;
+};
+
+std::string WriteErrorLine(int error) {
+  return std::string("array-exercise: write error: ") + std::strerror(error) + "\n";
+}
+
+// --help and --version that cannot be written: the reason on standard error and exit code 1,
+// at once. (With SIGPIPE at its default a reader that has gone ends the program by SIGPIPE,
+// as it ends any tool; a caller that ignores SIGPIPE gets the error.)
+TEST(StandardStreams, HelpAndVersionThatCannotBeWrittenEndWithTheReasonAndExitCode1) {
+  enum class Out { kClosed, kFull, kReaderGone };
+  const struct {
+    const char* argument;
+    Out out;
+    int error;
+  } cases[] = {
+      {"--help", Out::kClosed, EBADF},     {"--version", Out::kClosed, EBADF},
+      {"--help", Out::kFull, ENOSPC},      {"-V", Out::kFull, ENOSPC},
+      {"--help", Out::kReaderGone, EPIPE},
+  };
+  for (const auto& c : cases) {
+    int out = -1;
+    if (c.out == Out::kFull) {
+      out = open("/dev/full", O_WRONLY);
+      ASSERT_GE(out, 0);
+    } else if (c.out == Out::kReaderGone) {
+      int ends[2];
+      ASSERT_EQ(pipe(ends), 0);
+      close(ends[0]);
+      out = ends[1];
+    }
+    Detached run({c.argument}, out, c.out == Out::kReaderGone);
+    if (out >= 0) close(out);
+    const Outcome outcome = run.Finish();
+    ASSERT_TRUE(outcome.in_time) << c.argument << " still running after 3 s: " << outcome.err;
+    EXPECT_EQ(outcome.exit_code, 1) << c.argument;
+    EXPECT_EQ(outcome.err, WriteErrorLine(c.error)) << c.argument;
+  }
+}
+
+// A standard output left non-blocking by someone else and full: the program waits until it
+// takes more (it neither fails nor spins meanwhile), and the whole text arrives.
+TEST(StandardStreams, AStandardOutputThatWouldBlockIsWaitedFor) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  ASSERT_EQ(fcntl(ends[1], F_SETFL, fcntl(ends[1], F_GETFL) | O_NONBLOCK), 0);
+  const std::string filler(4096, 'x');
+  std::size_t filled = 0;
+  for (ssize_t n; (n = write(ends[1], filler.data(), filler.size())) > 0;)
+    filled += static_cast<std::size_t>(n);
+  ASSERT_EQ(errno, EAGAIN);
+  Detached run({"--help"}, ends[1], false);
+  close(ends[1]);
+  usleep(600'000);
+  EXPECT_TRUE(run.Running()) << "a full standard output is no error";
+  std::string out;
+  char buffer[4096];
+  for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) > 0;)
+    out.append(buffer, static_cast<std::size_t>(n));
+  close(ends[0]);
+  const Outcome outcome = run.Finish();
+  ASSERT_TRUE(outcome.in_time);
+  EXPECT_EQ(outcome.exit_code, 0) << outcome.err;
+  EXPECT_EQ(outcome.err, "");
+  ASSERT_GE(out.size(), filled);
+  EXPECT_EQ(out.substr(0, 42), std::string(42, 'x'));
+  EXPECT_EQ(out.substr(filled, 29), "Usage: array-exercise [--help");
+  EXPECT_EQ(out.back(), '\n');
+  // Waiting 0.6 s in a loop of failed writes costs about as much CPU time.
+  EXPECT_LT(outcome.cpu_seconds, 0.3) << "the program spun while standard output was full";
+}
+
+// The error report into a standard output that cannot take it: exit code 106 still, the
+// reason and the report on standard error (here the terminal), the terminal restored; a
+// reader that has gone does not turn 106 into death by SIGPIPE.
+TEST(StandardStreams, AnErrorReportThatCannotBeWrittenKeeps106AndSaysSo) {
+  char fifo[] = "/tmp/array-exercise-report-XXXXXX";
+  ASSERT_NE(mkdtemp(fifo), nullptr);
+  const std::string fifo_path = std::string(fifo) + "/out";
+  ASSERT_EQ(mkfifo(fifo_path.c_str(), 0600), 0);
+  const struct {
+    std::string stdout_file;  // empty: closed
+    int error;
+  } cases[] = {
+      {"/dev/full", ENOSPC},
+      {fifo_path, EPIPE},
+      {"", EBADF},
+  };
+  for (const auto& c : cases) {
+    pty_test::Options options;
+    options.stdout_file = c.stdout_file;
+    if (c.stdout_file.empty()) {
+      options.program = "/bin/sh";
+      options.arguments = {"-c", "exec \"$@\" >&-", "sh"};
+      for (const std::string& word : pty_test::CommandUnderTest())
+        options.arguments.push_back(word);
+    }
+    pty_test::PtyRun run(options);
+    // The program's open of the pipe waits for this reader, opened after the fork so that no
+    // process of the run holds it; it is gone before the report.
+    const int reader = c.error == EPIPE ? open(fifo_path.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+    ASSERT_TRUE(run.WaitForText(exercise_texts::kPromptShown)) << run.Output();
+    if (reader >= 0) close(reader);
+    run.Send("5x\r");
+    EXPECT_EQ(run.WaitForExit(), 106) << c.stdout_file;
+    const std::string said = "array-exercise: write error: " + std::string(std::strerror(c.error)) +
+                             " (the report: Runtime error 106 at 0002:";
+    EXPECT_TRUE(run.WaitUntil([&] { return run.Output().find(said) != std::string::npos; },
+                              milliseconds(2000)))
+        << c.stdout_file << ": " << run.Output();
+    EXPECT_TRUE(pty_test::SameSettings(run.SettingsBefore(), run.SettingsNow()));
+  }
+  std::remove(fifo_path.c_str());
+  rmdir(fifo);
+}
+
+}  // namespace
