@@ -180,7 +180,7 @@ test('editor keys: Backspace, Esc, Ctrl+D, Ctrl+F', { timeout: kTestLimitMs }, a
 test('cursor and function keys: ignored in the line, and they end the wait', { timeout: kTestLimitMs }, async () => {
   for (const endKey of ['F1', 'ArrowUp', 'Escape']) {
     const { page, context } = await open();
-    for (const key of ['1', 'ArrowLeft', 'F5', 'F1', 'ArrowUp', 'Home', 'Tab', '2']) {
+    for (const key of ['1', 'ArrowLeft', 'F2', 'F1', 'ArrowUp', 'Home', 'Tab', '2']) {
       await page.keyboard.press(key);
     }
     await until(page, (r) => r[0] === kPrompt + '12');
