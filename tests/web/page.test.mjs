@@ -1,55 +1,22 @@
-// The web page in a real browser: headless Chromium (the system's, found on PATH or named
-// by CHROMIUM) driven by Playwright, against build-web/ served on 127.0.0.1 by the test
-// itself. The screen is read back through xterm.js's buffer and compared row by row.
+// The web page in a real browser: headless Chromium driven by Playwright (page-driver.mjs),
+// the screen read back through xterm.js's buffer and compared row by row.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import { writeFileSync } from 'node:fs';
-import { chromium } from 'playwright-core';
-import { startServer } from '../../scripts/web-server.mjs';
+import {
+  kExplanation, kHeadingA, kHeadingB, kPrompt, kSite, kTestLimitMs, kTypicalClock, cursor,
+  exitCode, numbers, openPage, startBrowser, until,
+} from './page-driver.mjs';
 
-const kSite = new URL('../../build-web/', import.meta.url).pathname;
-const kPrompt = 'Введите длину массива А:= ';
-const kHeadingA = 'Вывод массива А';
-const kHeadingB = 'Вывод массива B';
-const kExplanation =
-  'Массив В создан из элементов массива А входящих в интервал -1<= A(i) <=2';
-// At this time of day (the page's local time, UTC here) the generator gives A = 3, -1, 0, 5, 2.
-const kTypicalClock = new Date('2026-12-24T02:43:52.210Z');
-
-// A test that hangs (a page whose program never yields, say) fails after this.
-const kTestLimitMs = 60000;
-
-let server;
-let browser;
-let base;
+let site;
 const timings = { loadToPrompt: [], keyToEcho: [] };
 
-function chromiumPath() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
-    try {
-      return execFileSync('sh', ['-c', `command -v ${name}`]).toString().trim();
-    } catch {
-      // the next name
-    }
-  }
-  throw new Error('no Chromium on PATH (or in CHROMIUM)');
-}
-
 before(async () => {
-  server = await startServer(kSite, 0);
-  base = `http://127.0.0.1:${server.address().port}/`;
-  browser = await chromium.launch({
-    executablePath: chromiumPath(),
-    args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync'],
-  });
+  site = await startBrowser();
 });
 
 after(async () => {
-  await browser?.close();
-  server?.close();
+  await site?.close();
   const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
   const figures = {
     loadToPromptMs: median(timings.loadToPrompt),
@@ -60,68 +27,16 @@ after(async () => {
     `key to echo ${figures.keyToEchoMs?.toFixed(1)} ms (medians)`);
 });
 
-// A fresh page (a context of its own), at the prompt. `clock` fixes the page's time.
+// A fresh page at the prompt; `clock` fixes the page's time. With the clock running, the
+// load figure: the render that showed the program's first frame.
 async function open({ clock } = {}) {
-  const context = await browser.newContext({ timezoneId: 'UTC', viewport: { width: 860, height: 620 } });
-  const page = await context.newPage();
-  const elsewhere = [];
-  page.on('request', (request) => {
-    if (!request.url().startsWith(base)) elsewhere.push(request.url());
-  });
-  const problems = [];
-  page.on('pageerror', (error) => problems.push(error.message));
-  page.on('console', (message) => {
-    if (message.type() === 'error') problems.push(message.text());
-  });
-  if (clock) await page.clock.setFixedTime(clock);
-  await page.goto(base);
-  await until(page, (rows) => rows[0] === kPrompt.trimEnd());
+  const opened = await openPage(site, { clock });
   // With the clock fixed, the page's performance clock stands still too: no figure then.
   if (!clock) {
-    timings.loadToPrompt.push(await page.evaluate(
+    timings.loadToPrompt.push(await opened.page.evaluate(
       () => performance.getEntriesByName('exercise-render')[0]?.startTime));
   }
-  return { page, context, elsewhere, problems };
-}
-
-async function rows(page) {
-  return page.evaluate(() => {
-    const buffer = window.exerciseTerminal.buffer.active;
-    const out = [];
-    for (let r = 0; r < window.exerciseTerminal.rows; ++r) {
-      out.push(buffer.getLine(buffer.viewportY + r).translateToString(true).replace(/ +$/, ''));
-    }
-    while (out.length > 0 && out[out.length - 1] === '') out.pop();
-    return out;
-  });
-}
-
-async function cursor(page) {
-  return page.evaluate(() => {
-    const buffer = window.exerciseTerminal.buffer.active;
-    return [buffer.cursorY, buffer.cursorX];
-  });
-}
-
-// Waits until the screen's rows satisfy `holds`; fails with the screen otherwise.
-async function until(page, holds, limitMs = 10000) {
-  const deadline = Date.now() + limitMs;
-  let shown = [];
-  while (Date.now() < deadline) {
-    shown = await rows(page);
-    if (holds(shown)) return shown;
-    await new Promise((resolve) => setTimeout(resolve, 10));
-  }
-  assert.fail(`the screen did not come:\n${shown.join('\n')}`);
-}
-
-async function exitCode(page, limitMs = 10000) {
-  await page.waitForFunction(() => window.exerciseExitCode !== undefined, null, { timeout: limitMs });
-  return page.evaluate(() => window.exerciseExitCode);
-}
-
-function numbers(row) {
-  return row.trim() === '' ? [] : row.trim().split(/\s+/).map(Number);
+  return opened;
 }
 
 // Presses a key and records how long the echo took to be drawn (on a page whose clock runs).
