@@ -3,16 +3,7 @@
 // focus at the end; and the "Screen reader" switch, which gives the screen's rows to the
 // accessibility tree (the terminal's screen-reader mode).
 export function createStatus({ line, runAgain, screenReader, terminal, onRunAgain }) {
-  // A key press that ended the run must not also press the button that takes the focus then.
-  let keyOnButton = false;
-  runAgain.addEventListener('keydown', () => {
-    keyOnButton = true;
-  });
-  runAgain.addEventListener('click', (event) => {
-    if (event.detail === 0 && !keyOnButton) return;
-    keyOnButton = false;
-    onRunAgain();
-  });
+  runAgain.addEventListener('click', onRunAgain);
 
   screenReader.addEventListener('change', () => {
     terminal.options.screenReaderMode = screenReader.checked;
@@ -31,7 +22,6 @@ export function createStatus({ line, runAgain, screenReader, terminal, onRunAgai
     ended(exitCode) {
       line.textContent = `The program ended with exit code ${exitCode}.`;
       runAgain.hidden = false;
-      keyOnButton = false;
       runAgain.focus();
       window.exerciseExitCode = exitCode;  // what the browser tests wait for
     },
