@@ -59,7 +59,7 @@ test('all 80 columns in view: phone both ways, 200% zoom; at 400% the page scrol
     }
     const font = await page.evaluate(() => window.exerciseTerminal.options.fontSize);
     assert.ok(font >= 7, `${name}: font size ${font}`);
-    if (shot) await page.screenshot({ path: `${kSite}${shot}`, fullPage: true });
+    if (shot) await page.screenshot({ path: `${kSite}${shot}` });
     await context.close();
   }
 });

@@ -2,14 +2,32 @@
 // the screen read back through xterm.js's buffer and compared row by row.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { writeFileSync } from 'node:fs';
+import { readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { gzipSync } from 'node:zlib';
 import {
   kExplanation, kHeadingA, kHeadingB, kPrompt, kSite, kTestLimitMs, kTypicalClock, cursor,
   exitCode, numbers, openPage, startBrowser, until,
 } from './page-driver.mjs';
 
 let site;
-const timings = { loadToPrompt: [], keyToEcho: [] };
+const timings = { loadToPrompt: [], keyToEcho: [], transferredBytes: [] };
+
+// The site's files by what they are, in bytes and gzipped (level 9): the program, the page's
+// own files, the terminal.
+function siteSizes() {
+  const groups = { program: /^array-exercise\./, page: /^(index\.html|exercise-page\.|page-)/, terminal: /^xterm\.(js|css)$/ };
+  const sizes = {};
+  for (const [group, pattern] of Object.entries(groups)) {
+    const files = readdirSync(kSite).filter((name) => pattern.test(name));
+    const bytes = files.map((name) => readFileSync(`${kSite}${name}`));
+    sizes[group] = {
+      files,
+      bytes: bytes.reduce((sum, b) => sum + b.length, 0),
+      gzipBytes: bytes.reduce((sum, b) => sum + gzipSync(b, { level: 9 }).length, 0),
+    };
+  }
+  return sizes;
+}
 
 before(async () => {
   site = await startBrowser();
@@ -21,10 +39,13 @@ after(async () => {
   const figures = {
     loadToPromptMs: median(timings.loadToPrompt),
     keyToEchoMs: median(timings.keyToEcho),
+    transferredBytes: median(timings.transferredBytes),
+    sizes: siteSizes(),
   };
   writeFileSync(new URL('perf.json', `file://${kSite}`), JSON.stringify(figures, null, 2) + '\n');
   console.log(`web page: load to prompt ${figures.loadToPromptMs?.toFixed(1)} ms, ` +
-    `key to echo ${figures.keyToEchoMs?.toFixed(1)} ms (medians)`);
+    `key to echo ${figures.keyToEchoMs?.toFixed(1)} ms, ${figures.transferredBytes} bytes ` +
+    'transferred (medians); sizes in perf.json');
 });
 
 // A fresh page at the prompt; `clock` fixes the page's time. With the clock running, the
@@ -35,6 +56,9 @@ async function open({ clock } = {}) {
   if (!clock) {
     timings.loadToPrompt.push(await opened.page.evaluate(
       () => performance.getEntriesByName('exercise-render')[0]?.startTime));
+    timings.transferredBytes.push(await opened.page.evaluate(() => [
+      ...performance.getEntriesByType('navigation'), ...performance.getEntriesByType('resource'),
+    ].reduce((sum, entry) => sum + entry.transferSize, 0)));
   }
   return opened;
 }
@@ -64,7 +88,11 @@ test('the typical run, row by row, with A from the clock', { timeout: kTestLimit
   ]);
   assert.deepEqual(await cursor(page), [7, 9]);
   assert.equal(await page.evaluate(() => window.exerciseExitCode), undefined, 'it waits for a key');
-  await page.screenshot({ path: `${kSite}screenshot.png` });
+  const status = await page.locator('#status').boundingBox();  // the page down to its status line
+  await page.screenshot({
+    path: `${kSite}screenshot.png`, fullPage: true,
+    clip: { x: 0, y: 0, width: 860, height: Math.ceil(status.y + status.height + 8) },
+  });
   await page.keyboard.press('x');
   assert.equal(await exitCode(page), 0);
   assert.match(await page.textContent('#exit-line'), /exit code 0\b/);
