@@ -45,6 +45,25 @@ export function openTerminal(host, keys) {
     keys.bytes(encoder.encode(data));
   });
 
+  // Text that arrives without a key press (a phone's keyboard, dictation, a pasted word of an
+  // on-screen keyboard) is an input event alone; in its screen-reader mode the terminal leaves
+  // such text to the screen reader, so it is taken here.
+  let keyDown = false;
+  terminal.textarea.addEventListener('keydown', () => {
+    keyDown = true;
+  });
+  terminal.textarea.addEventListener('keyup', () => {
+    keyDown = false;
+  });
+  terminal.textarea.addEventListener('input', (event) => {
+    if (!terminal.options.screenReaderMode || keyDown || event.isComposing) return;
+    if (event.inputType !== 'insertText' || !event.data) return;
+    terminal.textarea.value = '';
+    if (!keys.running()) return;
+    mark('exercise-key');
+    keys.bytes(encoder.encode(event.data));
+  });
+
   // The selection to the clipboard, through the copy event of the focused terminal.
   function copySelection() {
     const text = terminal.getSelection();

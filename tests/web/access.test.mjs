@@ -124,11 +124,13 @@ async function accessibleNames(page) {
   return nodes.filter((node) => !node.ignored).map((node) => node.name?.value ?? '').filter((n) => n !== '');
 }
 
-test('the screen reader switch: the headings and the numbers of A in the accessibility tree, typed input echoed', { timeout: kTestLimitMs }, async () => {
+test('the screen reader switch: the headings and the numbers of A in the accessibility tree, input from a phone keyboard echoed', { timeout: kTestLimitMs }, async () => {
   const { page, context } = await openPage(site, { clock: kTypicalClock });
   await page.getByLabel('Screen reader').check();
   await page.focus('.xterm-helper-textarea');
-  await typicalRunToTheWait(page);
+  await page.keyboard.insertText('5');  // as a phone's keyboard sends it: no key press
+  await page.keyboard.press('Enter');
+  await until(page, (r) => r[7] === ' -1  0  2');
   // The tree follows the screen within a second (the terminal's own debounce).
   let names = '';
   for (let tries = 0; tries < 40 && !names.includes(kExplanation); ++tries) {
