@@ -86,6 +86,15 @@ test('touch: the keys under the screen send Esc, Ctrl+F, Ctrl+D and the break; t
 test('keyboard only: Shift+Tab leaves the screen, the focus goes to Run again at the end, Enter starts a fresh run', { timeout: kTestLimitMs }, async () => {
   const { page, context } = await openPage(site);
   assert.equal(await focused(page), 'terminal');
+  // Reload stays the browser's: the terminal does not cancel its keys.
+  await page.evaluate(() => {
+    window.cancelledKeys = [];
+    window.addEventListener('keydown', (event) => setTimeout(() => {
+      if (event.defaultPrevented) window.cancelledKeys.push(event.key);
+    }), { capture: true });
+  });
+  for (const key of ['F5', 'Control+r', 'ArrowLeft']) await page.keyboard.press(key);
+  assert.deepEqual(await page.evaluate(() => window.cancelledKeys), ['ArrowLeft']);
   assert.match(await page.textContent('#exit-line'), /Shift\+Tab/);
   await page.keyboard.press('Tab');  // the program's (ignored in the line)
   assert.equal(await focused(page), 'terminal');
