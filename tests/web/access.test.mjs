@@ -94,6 +94,7 @@ test('keyboard only: Shift+Tab leaves the screen, the focus goes to Run again at
     }), { capture: true });
   });
   for (const key of ['F5', 'Control+r', 'ArrowLeft']) await page.keyboard.press(key);
+  await page.waitForFunction(() => window.cancelledKeys.includes('ArrowLeft'));  // the last one
   assert.deepEqual(await page.evaluate(() => window.cancelledKeys), ['ArrowLeft']);
   assert.match(await page.textContent('#exit-line'), /Shift\+Tab/);
   await page.keyboard.press('Tab');  // the program's (ignored in the line)
