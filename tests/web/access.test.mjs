@@ -40,10 +40,11 @@ async function layout(page) {
   });
 }
 
-test('all 80 columns in view: phone both ways, 200% zoom; at 400% the page scrolls to every column', { timeout: kTestLimitMs }, async () => {
+test('all 80 columns in view: phone both ways, tablet, 200% zoom; at 400% the page scrolls to every column', { timeout: kTestLimitMs }, async () => {
   const cases = [
     { name: 'phone, portrait', context: kPhone, fits: true, shot: 'web-phone.png' },
     { name: 'phone, landscape', context: { ...kPhone, viewport: { width: 844, height: 390 } }, fits: true },
+    { name: 'tablet, portrait', context: { ...kPhone, viewport: { width: 768, height: 1024 }, deviceScaleFactor: 2 }, fits: true },
     { name: '200% zoom of 1280x800', context: { viewport: { width: 640, height: 400 }, deviceScaleFactor: 2 }, fits: true, shot: 'web-zoom-200.png' },
     { name: '400% zoom of 1280x800', context: { viewport: { width: 320, height: 200 }, deviceScaleFactor: 4 }, fits: false },
   ];
