@@ -18,7 +18,12 @@ target_link_options(array-exercise PRIVATE
 
 set(WEB_FILES
   ${CMAKE_SOURCE_DIR}/src/web/index.html
+  ${CMAKE_SOURCE_DIR}/src/web/page-check.js
   ${CMAKE_SOURCE_DIR}/src/web/exercise-page.js
+  ${CMAKE_SOURCE_DIR}/src/web/page-terminal.js
+  ${CMAKE_SOURCE_DIR}/src/web/page-run.js
+  ${CMAKE_SOURCE_DIR}/src/web/page-screen-keys.js
+  ${CMAKE_SOURCE_DIR}/src/web/page-status.js
   ${CMAKE_SOURCE_DIR}/src/web/exercise-page.css
   ${XTERM_DIR}/lib/xterm.js
   ${XTERM_DIR}/css/xterm.css)

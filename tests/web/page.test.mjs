@@ -1,127 +1,66 @@
-// The web page in a real browser: headless Chromium (the system's, found on PATH or named
-// by CHROMIUM) driven by Playwright, against build-web/ served on 127.0.0.1 by the test
-// itself. The screen is read back through xterm.js's buffer and compared row by row.
+// The web page in a real browser: headless Chromium driven by Playwright (page-driver.mjs),
+// the screen read back through xterm.js's buffer and compared row by row.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { writeFileSync } from 'node:fs';
-import { chromium } from 'playwright-core';
-import { startServer } from '../../scripts/web-server.mjs';
+import { readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { gzipSync } from 'node:zlib';
+import {
+  kExplanation, kHeadingA, kHeadingB, kPrompt, kSite, kTestLimitMs, kTypicalClock, cursor,
+  exitCode, numbers, openPage, startBrowser, until,
+} from './page-driver.mjs';
 
-const kSite = new URL('../../build-web/', import.meta.url).pathname;
-const kPrompt = 'Введите длину массива А:= ';
-const kHeadingA = 'Вывод массива А';
-const kHeadingB = 'Вывод массива B';
-const kExplanation =
-  'Массив В создан из элементов массива А входящих в интервал -1<= A(i) <=2';
-// At this time of day (the page's local time, UTC here) the generator gives A = 3, -1, 0, 5, 2.
-const kTypicalClock = new Date('2026-12-24T02:43:52.210Z');
+let site;
+const timings = { loadToPrompt: [], keyToEcho: [], transferredBytes: [] };
 
-// A test that hangs (a page whose program never yields, say) fails after this.
-const kTestLimitMs = 60000;
-
-let server;
-let browser;
-let base;
-const timings = { loadToPrompt: [], keyToEcho: [] };
-
-function chromiumPath() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
-    try {
-      return execFileSync('sh', ['-c', `command -v ${name}`]).toString().trim();
-    } catch {
-      // the next name
-    }
+// The site's files by what they are, in bytes and gzipped (level 9): the program, the page's
+// own files, the terminal.
+function siteSizes() {
+  const groups = { program: /^array-exercise\./, page: /^(index\.html|exercise-page\.|page-)/, terminal: /^xterm\.(js|css)$/ };
+  const sizes = {};
+  for (const [group, pattern] of Object.entries(groups)) {
+    const files = readdirSync(kSite).filter((name) => pattern.test(name));
+    const bytes = files.map((name) => readFileSync(`${kSite}${name}`));
+    sizes[group] = {
+      files,
+      bytes: bytes.reduce((sum, b) => sum + b.length, 0),
+      gzipBytes: bytes.reduce((sum, b) => sum + gzipSync(b, { level: 9 }).length, 0),
+    };
   }
-  throw new Error('no Chromium on PATH (or in CHROMIUM)');
+  return sizes;
 }
 
 before(async () => {
-  server = await startServer(kSite, 0);
-  base = `http://127.0.0.1:${server.address().port}/`;
-  browser = await chromium.launch({
-    executablePath: chromiumPath(),
-    args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync'],
-  });
+  site = await startBrowser();
 });
 
 after(async () => {
-  await browser?.close();
-  server?.close();
+  await site?.close();
   const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
   const figures = {
     loadToPromptMs: median(timings.loadToPrompt),
     keyToEchoMs: median(timings.keyToEcho),
+    transferredBytes: median(timings.transferredBytes),
+    sizes: siteSizes(),
   };
   writeFileSync(new URL('perf.json', `file://${kSite}`), JSON.stringify(figures, null, 2) + '\n');
   console.log(`web page: load to prompt ${figures.loadToPromptMs?.toFixed(1)} ms, ` +
-    `key to echo ${figures.keyToEchoMs?.toFixed(1)} ms (medians)`);
+    `key to echo ${figures.keyToEchoMs?.toFixed(1)} ms, ${figures.transferredBytes} bytes ` +
+    'transferred (medians); sizes in perf.json');
 });
 
-// A fresh page (a context of its own), at the prompt. `clock` fixes the page's time.
+// A fresh page at the prompt; `clock` fixes the page's time. With the clock running, the
+// load figure: the render that showed the program's first frame.
 async function open({ clock } = {}) {
-  const context = await browser.newContext({ timezoneId: 'UTC', viewport: { width: 860, height: 620 } });
-  const page = await context.newPage();
-  const elsewhere = [];
-  page.on('request', (request) => {
-    if (!request.url().startsWith(base)) elsewhere.push(request.url());
-  });
-  const problems = [];
-  page.on('pageerror', (error) => problems.push(error.message));
-  page.on('console', (message) => {
-    if (message.type() === 'error') problems.push(message.text());
-  });
-  if (clock) await page.clock.setFixedTime(clock);
-  await page.goto(base);
-  await until(page, (rows) => rows[0] === kPrompt.trimEnd());
+  const opened = await openPage(site, { clock });
   // With the clock fixed, the page's performance clock stands still too: no figure then.
   if (!clock) {
-    timings.loadToPrompt.push(await page.evaluate(
+    timings.loadToPrompt.push(await opened.page.evaluate(
       () => performance.getEntriesByName('exercise-render')[0]?.startTime));
+    timings.transferredBytes.push(await opened.page.evaluate(() => [
+      ...performance.getEntriesByType('navigation'), ...performance.getEntriesByType('resource'),
+    ].reduce((sum, entry) => sum + entry.transferSize, 0)));
   }
-  return { page, context, elsewhere, problems };
-}
-
-async function rows(page) {
-  return page.evaluate(() => {
-    const buffer = window.exerciseTerminal.buffer.active;
-    const out = [];
-    for (let r = 0; r < window.exerciseTerminal.rows; ++r) {
-      out.push(buffer.getLine(buffer.viewportY + r).translateToString(true).replace(/ +$/, ''));
-    }
-    while (out.length > 0 && out[out.length - 1] === '') out.pop();
-    return out;
-  });
-}
-
-async function cursor(page) {
-  return page.evaluate(() => {
-    const buffer = window.exerciseTerminal.buffer.active;
-    return [buffer.cursorY, buffer.cursorX];
-  });
-}
-
-// Waits until the screen's rows satisfy `holds`; fails with the screen otherwise.
-async function until(page, holds, limitMs = 10000) {
-  const deadline = Date.now() + limitMs;
-  let shown = [];
-  while (Date.now() < deadline) {
-    shown = await rows(page);
-    if (holds(shown)) return shown;
-    await new Promise((resolve) => setTimeout(resolve, 10));
-  }
-  assert.fail(`the screen did not come:\n${shown.join('\n')}`);
-}
-
-async function exitCode(page, limitMs = 10000) {
-  await page.waitForFunction(() => window.exerciseExitCode !== undefined, null, { timeout: limitMs });
-  return page.evaluate(() => window.exerciseExitCode);
-}
-
-function numbers(row) {
-  return row.trim() === '' ? [] : row.trim().split(/\s+/).map(Number);
+  return opened;
 }
 
 // Presses a key and records how long the echo took to be drawn (on a page whose clock runs).
@@ -149,7 +88,11 @@ test('the typical run, row by row, with A from the clock', { timeout: kTestLimit
   ]);
   assert.deepEqual(await cursor(page), [7, 9]);
   assert.equal(await page.evaluate(() => window.exerciseExitCode), undefined, 'it waits for a key');
-  await page.screenshot({ path: `${kSite}screenshot.png` });
+  const status = await page.locator('#status').boundingBox();  // the page down to its status line
+  await page.screenshot({
+    path: `${kSite}screenshot.png`, fullPage: true,
+    clip: { x: 0, y: 0, width: 860, height: Math.ceil(status.y + status.height + 8) },
+  });
   await page.keyboard.press('x');
   assert.equal(await exitCode(page), 0);
   assert.match(await page.textContent('#exit-line'), /exit code 0\b/);
@@ -180,7 +123,7 @@ test('editor keys: Backspace, Esc, Ctrl+D, Ctrl+F', { timeout: kTestLimitMs }, a
 test('cursor and function keys: ignored in the line, and they end the wait', { timeout: kTestLimitMs }, async () => {
   for (const endKey of ['F1', 'ArrowUp', 'Escape']) {
     const { page, context } = await open();
-    for (const key of ['1', 'ArrowLeft', 'F5', 'F1', 'ArrowUp', 'Home', 'Tab', '2']) {
+    for (const key of ['1', 'ArrowLeft', 'F2', 'F1', 'ArrowUp', 'Home', 'Tab', '2']) {
       await page.keyboard.press(key);
     }
     await until(page, (r) => r[0] === kPrompt + '12');

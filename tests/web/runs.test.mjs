@@ -1,0 +1,97 @@
+// The runs of the web page: the program's module fetched and compiled once for all runs,
+// timing marks that do not pile up, the load figure taken from the render of the program's
+// first frame, and nothing of one run (type-ahead, a break, the lone-Esc wait) left for the
+// next.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import {
+  kExplanation, kPrompt, kTestLimitMs, cursor, exitCode, numbers, openPage, startBrowser, until,
+} from './page-driver.mjs';
+
+let site;
+before(async () => {
+  site = await startBrowser();
+});
+after(async () => {
+  await site?.close();
+});
+
+test('Run again instantiates the module compiled once: the .wasm is fetched once for three runs', { timeout: kTestLimitMs }, async () => {
+  const { page, context } = await openPage(site);
+  let fetched = 0;
+  page.on('request', (request) => {
+    if (request.url().endsWith('.wasm')) fetched += 1;
+  });
+  await page.reload();
+  for (let run = 0; run < 3; ++run) {
+    await until(page, (r) => r.length === 1 && r[0] === kPrompt.trimEnd());
+    await page.keyboard.press('Control+Backslash');
+    assert.equal(await exitCode(page), 255);
+    await page.click('#run-again');
+  }
+  assert.equal(fetched, 1);
+  await context.close();
+});
+
+test('timing marks stay bounded: 200 keys leave a mark of each name at most', { timeout: kTestLimitMs }, async () => {
+  const { page, context } = await openPage(site);
+  for (let i = 0; i < 100; ++i) {
+    await page.keyboard.press('1');
+    await page.keyboard.press('Backspace');
+  }
+  await until(page, (r) => r[0] === kPrompt.trimEnd());
+  const marks = await page.evaluate(() => performance.getEntriesByType('mark').map((m) => m.name));
+  assert.ok(marks.length <= 3, marks.join(' '));
+  await context.close();
+});
+
+test('the load figure is the render of the program\'s first frame, also when the .wasm comes late', { timeout: kTestLimitMs }, async () => {
+  const kLateMs = 600;
+  const { page, context } = await openPage(site, {
+    prepare: (p) => p.route('**/array-exercise.wasm', async (route) => {
+      await new Promise((resolve) => setTimeout(resolve, kLateMs));
+      await route.continue();
+    }),
+  });
+  const render = await page.evaluate(() => performance.getEntriesByName('exercise-render')[0]?.startTime);
+  const frame = await page.evaluate(() => performance.getEntriesByName('exercise-frame')[0]?.startTime);
+  assert.ok(render >= kLateMs, `the figure ${render} ms is after the .wasm came`);
+  assert.ok(render >= frame, `the render at ${render} ms is after the frame at ${frame} ms`);
+  await context.close();
+});
+
+test('nothing of a run is left for the next: type-ahead after the final key, a break, a lone Esc', { timeout: kTestLimitMs }, async () => {
+  const { page, context } = await openPage(site);
+  const toTheWait = async (length) => {
+    await page.keyboard.type(length);
+    await page.keyboard.press('Enter');
+    return until(page, (r) => r[6] === kExplanation);
+  };
+  const freshRun = async () => {
+    await page.keyboard.press('Enter');  // on Run again, which has the focus
+    await until(page, (r) => r.length === 1 && r[0] === kPrompt.trimEnd());
+    await page.waitForTimeout(100);  // room for anything left over to arrive
+    assert.deepEqual(await until(page, () => true), [kPrompt.trimEnd()]);
+    assert.deepEqual(await cursor(page), [0, 26]);
+  };
+
+  await toTheWait('2');
+  await page.keyboard.insertText('x7\r');  // one arrival: the final key and type-ahead
+  assert.equal(await exitCode(page), 0);
+  await freshRun();
+
+  await page.keyboard.type('12');
+  await page.keyboard.press('Control+Backslash');
+  assert.equal(await exitCode(page), 255);
+  await freshRun();
+
+  await toTheWait('3');
+  await page.keyboard.press('Escape');  // a lone Esc: the 25 ms wait ends the run
+  assert.equal(await exitCode(page), 0);
+  await freshRun();
+  const shown = await toTheWait('4');
+  assert.equal(numbers(shown[3]).length, 4, 'the line holds only what this run was typed');
+  await page.keyboard.press('Enter');
+  assert.equal(await exitCode(page), 0);
+  await context.close();
+});
