@@ -33,6 +33,14 @@ test('the web bundle: one folder with the page, every file it names, the program
   // What the page loads from its own folder: scripts and style sheets by relative address.
   const named = [...page.matchAll(/\b(?:src|href)="([^":]+)"/g)].map((m) => m[1]);
   assert.ok(named.includes('array-exercise.js'), `index.html names ${named.join(', ')}`);
+  // And what the page's own modules import from beside them, followed to the end.
+  for (let i = 0; i < named.length; ++i) {
+    if (!named[i].endsWith('.js') || !files.includes(named[i])) continue;
+    const script = readFileSync(join(unpacked, kFolder, named[i]), 'utf8');
+    for (const [, file] of script.matchAll(/^import\b[^'"]*['"]\.\/([^'"]+)['"]/gm)) {
+      if (!named.includes(file)) named.push(file);
+    }
+  }
   for (const file of [...named, 'array-exercise.wasm', 'LICENSE', 'xterm-LICENSE.txt', 'README.txt']) {
     assert.ok(files.includes(file), `${file} is not in the bundle (it holds ${files.join(', ')})`);
   }
