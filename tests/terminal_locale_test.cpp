@@ -1,11 +1,18 @@
 // The built program on a pseudo-terminal in an 8-bit locale: what it writes, byte by byte.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <vector>
+
+extern char** environ;  // NOLINT(readability-redundant-declaration): not every system declares it
 
 #include "pty_harness.h"
 
@@ -26,25 +33,38 @@ const std::string kErKoi8 = "\xD2";  // р
 // none of this; LOCPATH means nothing to it here.
 class ScratchLocale {
  public:
-  ScratchLocale(const std::string& source, const std::string& charmap) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string folder = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
-                         "/array-exercise-locale-XXXXXX";
-    if (mkdtemp(folder.data()) == nullptr) return;
+  ScratchLocale(const std::string& source, const std::string& charmap)
+      : name_(source + "." + charmap) {
+    std::error_code error;
+    std::string folder = (std::filesystem::temp_directory_path(error) /
+                          "array-exercise-locale-XXXXXX").string();
+    if (error || mkdtemp(folder.data()) == nullptr) return;
     folder_ = folder;
-    name_ = source + "." + charmap;
-    const std::string command = "localedef -i " + source + " -f " + charmap + " '" + folder_ +
-                                "/" + name_ + "' >/dev/null 2>&1";
-    const int status = std::system(command.c_str());
-    made_ = status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
-            access((folder_ + "/" + name_ + "/LC_CTYPE").c_str(), R_OK) == 0;
+    const std::string target = folder_ + "/" + name_;
+    std::vector<std::string> words = {"localedef", "-i", source, "-f", charmap, target};
+    std::vector<char*> argv;
+    for (std::string& word : words)
+      argv.push_back(word.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    int status = -1;
+    if (posix_spawnp(&pid, "localedef", &quiet, nullptr, argv.data(), environ) == 0) {
+      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+    }
+    posix_spawn_file_actions_destroy(&quiet);
+    made_ = WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
+            access((target + "/LC_CTYPE").c_str(), R_OK) == 0;
     if (made_) setenv("LOCPATH", folder_.c_str(), 1);
   }
   ~ScratchLocale() {
     unsetenv("LOCPATH");
-    if (!folder_.empty()) {
-      [[maybe_unused]] const int removed = std::system(("rm -rf '" + folder_ + "'").c_str());
-    }
+    std::error_code ignored;
+    if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
   }
   ScratchLocale(const ScratchLocale&) = delete;
   ScratchLocale& operator=(const ScratchLocale&) = delete;
@@ -53,8 +73,8 @@ class ScratchLocale {
   const std::string& Name() const { return name_; }
 
  private:
-  std::string folder_;
   std::string name_;
+  std::string folder_;
   bool made_ = false;
 };
 
