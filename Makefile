@@ -1,5 +1,7 @@
 # The two commands: `make run` and `make test`. Everything else is CMake's.
-# Plain POSIX make: GNU make and BSD make read it alike (no functions of either).
+# Plain POSIX make: GNU make and BSD make read it alike (no functions of either). A line that
+# changes folder does it in a subshell: BSD make with -j runs all lines of a target in one
+# shell, so the next line would run in that folder.
 PREFIX = /usr/local
 # Parallel jobs: the shell counts the processors when a command runs.
 JOBS = $$(nproc 2>/dev/null || sysctl -n hw.ncpu 2>/dev/null || echo 2)
@@ -28,6 +30,11 @@ AARCH64_DIR = build-aarch64
 AARCH64_SYSROOT = /usr/aarch64-linux-gnu
 AARCH64_LAUNCHER = qemu-aarch64 -L $(AARCH64_SYSROOT)
 BMAKE_DIR = build-bmake
+# macOS (x86_64 and arm64) and static musl, cross-built with the zig tool chain from npm
+# (cmake/zig.cmake).
+MACOS_X86_64_DIR = build-macos-x86_64
+MACOS_ARM64_DIR = build-macos-arm64
+MUSL_DIR = build-musl
 
 # The web page: the Emscripten build, and the site made of it. Debian's Emscripten finds
 # node-acorn only through NODE_PATH.
@@ -41,7 +48,8 @@ RUNS = 30
 
 .PHONY: all run test install setup-run setup-test setup-windows release fuzz analyse bench \
   windows test-windows package windows-package dist test-package test-posix test-aarch64 \
-  test-bmake test-elsewhere setup-web web web-serve test-web web-package
+  test-bmake test-elsewhere setup-web web web-serve test-web web-package test-macos \
+  test-musl
 
 all: release
 
@@ -62,11 +70,11 @@ run: setup-run release
 test: setup-test
 	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON $(CMAKE_FLAGS)
 	cmake --build $(TEST_DIR) -j $(JOBS)
-	cd $(TEST_DIR) && $(CTEST)
+	(cd $(TEST_DIR) && $(CTEST))
 	cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON \
 	  -DARRAY_EXERCISE_SANITIZE=ON $(CMAKE_FLAGS)
 	cmake --build $(ASAN_DIR) -j $(JOBS)
-	cd $(ASAN_DIR) && $(CTEST)
+	(cd $(ASAN_DIR) && $(CTEST))
 	WERROR=$(WERROR) scripts/fuzz $(FUZZ_SMOKE_SECONDS)
 	$(MAKE) analyse JOBS=$(JOBS)
 	MAKE="$(MAKE)" JOBS=$(JOBS) scripts/test-elsewhere
@@ -115,7 +123,8 @@ install: release
 
 # The Debian package and the tarball of the install tree, in build/.
 package: release
-	cd $(RELEASE_DIR) && cpack
+	(cd $(RELEASE_DIR) && cpack)
+	@ls $(RELEASE_DIR)/array-exercise*.deb $(RELEASE_DIR)/array-exercise-*.tar.gz
 
 # The Windows zip, in build-windows/.
 windows-package: windows
@@ -131,7 +140,7 @@ dist: package windows-package web-package
 	cp $(RELEASE_DIR)/array-exercise*.deb $(RELEASE_DIR)/array-exercise-*.tar.gz \
 	  $(WINDOWS_DIR)/array-exercise-*-windows-*.zip \
 	  $(EMSCRIPTEN_DIR)/array-exercise-web-*.zip dist/
-	cd dist && cmake -E sha256sum * > SHA256SUMS
+	(cd dist && cmake -E sha256sum * > SHA256SUMS)
 	@cat dist/SHA256SUMS
 
 # The Debian package checked: its control fields and files, lintian, the manual page, and
@@ -152,9 +161,31 @@ test-aarch64:
 	cmake -S . -B $(AARCH64_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \
 	  -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON $(CMAKE_FLAGS)
 	cmake --build $(AARCH64_DIR) -j $(JOBS)
-	cd $(AARCH64_DIR) && $(CTEST)
-	cd $(TEST_DIR) && ARRAY_EXERCISE_PROGRAM="$$(pwd)/../$(AARCH64_DIR)/array-exercise" \
-	  ARRAY_EXERCISE_LAUNCHER="$(AARCH64_LAUNCHER)" $(CTEST) -R '^(Terminal|TerminalFaults|CommandLine|StandardStreams)\.'
+	(cd $(AARCH64_DIR) && $(CTEST))
+	(cd $(TEST_DIR) && ARRAY_EXERCISE_PROGRAM="$$(pwd)/../$(AARCH64_DIR)/array-exercise" \
+	  ARRAY_EXERCISE_LAUNCHER="$(AARCH64_LAUNCHER)" $(CTEST) -R '^(Terminal|TerminalFaults|CommandLine|StandardStreams)\.')
+
+# macOS cross-built, linked, warnings as errors: the release program and the bench, for
+# x86_64 and arm64. Nothing of it runs here.
+test-macos:
+	cmake -S . -B $(MACOS_X86_64_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/macos-x86_64.cmake \
+	  -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DARRAY_EXERCISE_BENCH=ON \
+	  -DARRAY_EXERCISE_WERROR=ON
+	cmake --build $(MACOS_X86_64_DIR) -j $(JOBS)
+	cmake -S . -B $(MACOS_ARM64_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/macos-arm64.cmake \
+	  -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DARRAY_EXERCISE_BENCH=ON \
+	  -DARRAY_EXERCISE_WERROR=ON
+	cmake --build $(MACOS_ARM64_DIR) -j $(JOBS)
+
+# Static musl programs, which run on this host: the unit tests, then the pseudo-terminal
+# suite (built for this host) driving the musl program.
+test-musl:
+	cmake -S . -B $(MUSL_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/x86_64-linux-musl.cmake \
+	  -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON -DARRAY_EXERCISE_WERROR=ON
+	cmake --build $(MUSL_DIR) -j $(JOBS)
+	(cd $(MUSL_DIR) && $(CTEST))
+	(cd $(TEST_DIR) && ARRAY_EXERCISE_PROGRAM="$$(pwd)/../$(MUSL_DIR)/array-exercise" \
+	  $(CTEST) -R '^(Terminal|TerminalFaults|TerminalLocale|CommandLine|StandardStreams)\.')
 
 setup-web:
 	@scripts/setup web
@@ -178,6 +209,7 @@ test-web: web-package
 # this one, which BSD make would not know).
 test-bmake:
 	scripts/check-makes gmake bmake release windows test-windows package dist \
-	  test-posix test-aarch64 web test-web bench
-	MAKEFLAGS= MFLAGS= MAKELEVEL= bmake release RELEASE_DIR=$(BMAKE_DIR) JOBS=$(JOBS) WERROR=$(WERROR)
+	  test-posix test-aarch64 test-macos test-musl web test-web bench
+	MAKEFLAGS= MFLAGS= MAKELEVEL= bmake -j $(JOBS) package RELEASE_DIR=$(BMAKE_DIR) \
+	  JOBS=$(JOBS) WERROR=$(WERROR)
 	test -x $(BMAKE_DIR)/array-exercise

@@ -7,7 +7,6 @@
 //
 //   bench PROGRAM BASELINE RUNS JSON_FILE
 #include <fcntl.h>
-#include <poll.h>
 #if __has_include(<pty.h>)  // glibc, musl
 #include <pty.h>
 #elif __has_include(<util.h>)  // macOS, NetBSD, OpenBSD
@@ -16,12 +15,14 @@
 #include <libutil.h>
 #endif
 #include <sys/resource.h>
+#include <sys/select.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -84,8 +85,12 @@ class Session {
         std::fprintf(stderr, "bench: timed out; output so far:\n%s\n", output_.c_str());
         std::exit(1);
       }
-      pollfd in{master_, POLLIN, 0};
-      if (poll(&in, 1, 1000) <= 0) continue;
+      // select(), not poll(): poll() does not take terminals everywhere (macOS).
+      fd_set reads;
+      FD_ZERO(&reads);
+      FD_SET(master_, &reads);
+      timeval second{1, 0};
+      if (select(master_ + 1, &reads, nullptr, nullptr, &second) <= 0) continue;
       char buffer[4096];
       const ssize_t n = read(master_, buffer, sizeof buffer);
       if (n > 0) output_.append(buffer, static_cast<std::size_t>(n));

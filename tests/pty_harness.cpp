@@ -1,8 +1,8 @@
 #include "pty_harness.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/select.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vterm.h>
@@ -212,8 +212,13 @@ void PtyRun::Pump(std::chrono::milliseconds wait) {
     usleep(static_cast<useconds_t>(wait.count() * 1000));
     return;
   }
-  pollfd in{master_, POLLIN, 0};
-  if (poll(&in, 1, static_cast<int>(wait.count())) <= 0) return;
+  // select(), not poll(): poll() does not take terminals everywhere (macOS).
+  fd_set reads;
+  FD_ZERO(&reads);
+  FD_SET(master_, &reads);
+  timeval limit{static_cast<time_t>(wait.count() / 1000),
+                static_cast<suseconds_t>(wait.count() % 1000 * 1000)};
+  if (select(master_ + 1, &reads, nullptr, nullptr, &limit) <= 0) return;
   char buffer[4096];
   for (;;) {
     const ssize_t n = read(master_, buffer, sizeof buffer);

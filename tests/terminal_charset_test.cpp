@@ -92,6 +92,8 @@ TEST(TerminalCharset, EightBitCodesets) {
   EXPECT_EQ(koi8.kind, TerminalCharset::Kind::kOther);
   EXPECT_EQ(Shown(koi8, 0x80), "\xe1");  // А
   EXPECT_EQ(Shown(koi8, 0xB3), "?");     // │ is 0x81 in KOI8-R, a C1 byte elsewhere
+  EXPECT_EQ(Shown(koi8, ' '), " ");      // the lowest byte that is not a control
+  EXPECT_EQ(Shown(koi8, '~'), "~");      // the highest
 
   const TerminalCharset latin1 = CharsetFor("ISO-8859-1");
   EXPECT_EQ(Shown(latin1, 0x80), "?");
@@ -100,18 +102,85 @@ TEST(TerminalCharset, EightBitCodesets) {
   EXPECT_EQ(CharsetFor("NO-SUCH-CODESET").kind, TerminalCharset::Kind::kUtf8);
 }
 
-// A converter that writes a stand-in for what it cannot show, and counts it (as some C
-// libraries do for every codeset, and glibc does when told to transliterate): the stand-in
+// A codeset this C library converts Д into with a stand-in that it counts (glibc when told
+// to transliterate, musl for every codeset that lacks a character), or nullptr.
+const char* CodesetWithStandIns() {
+  for (const char* name : {"ASCII//TRANSLIT", "ISO-8859-1", "ASCII"}) {
+    iconv_t cd = iconv_open(name, "UTF-8");
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): iconv_open's failure value is (iconv_t)-1
+    if (cd == reinterpret_cast<iconv_t>(-1)) continue;
+    char in[] = "\xd0\x94";  // Д
+    char out[8];
+    char* in_ptr = in;
+    char* out_ptr = out;
+    std::size_t in_left = 2;
+    std::size_t out_left = sizeof out;
+    const std::size_t stand_ins = iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left);
+    iconv_close(cd);
+    if (stand_ins != static_cast<std::size_t>(-1) && stand_ins > 0 && in_left == 0) return name;
+  }
+  return nullptr;
+}
+
+// A converter that writes a stand-in for what it cannot show, and counts it: the stand-in
 // is not shown, '?' is.
 TEST(TerminalCharset, ACharacterConvertedToAStandInIsNotShown) {
   if (!testing_support::HaveCharsetConversions()) {
     GTEST_SKIP() << "the C library here converts no other character set (no conversion modules)";
   }
-  const TerminalCharset ascii = CharsetFor("ASCII//TRANSLIT");
-  EXPECT_EQ(Shown(ascii, 0x84), "?");  // Д, which transliteration makes D
-  EXPECT_EQ(Shown(ascii, 0xC4), "?");  // ─, which it makes -
-  EXPECT_EQ(Shown(ascii, 'D'), "D");
+  const char* codeset = CodesetWithStandIns();
+  if (codeset == nullptr) {
+    GTEST_SKIP() << "this C library writes no stand-in for a character a codeset lacks";
+  }
+  const TerminalCharset charset = CharsetFor(codeset);
+  EXPECT_EQ(Shown(charset, 0x84), "?") << codeset;  // Д
+  EXPECT_EQ(Shown(charset, 0xC4), "?") << codeset;  // ─
+  EXPECT_EQ(Shown(charset, 'D'), "D") << codeset;
 }
+
+// Sets LC_ALL, LC_CTYPE and LANG for a case (nullptr: unset), and puts them back after.
+class LocaleVariables {
+ public:
+  LocaleVariables() {
+    for (int i = 0; i < 3; ++i) {
+      if (const char* value = std::getenv(kNames[i])) {
+        saved_[i] = value;
+        was_set_[i] = true;
+      }
+    }
+  }
+  ~LocaleVariables() {
+    for (int i = 0; i < 3; ++i) {
+      if (was_set_[i]) {
+        setenv(kNames[i], saved_[i].c_str(), 1);
+      } else {
+        unsetenv(kNames[i]);
+      }
+    }
+  }
+  LocaleVariables(const LocaleVariables&) = delete;
+  LocaleVariables& operator=(const LocaleVariables&) = delete;
+
+  static std::string Set(const char* lc_all, const char* lc_ctype, const char* lang) {
+    const char* const values[] = {lc_all, lc_ctype, lang};
+    std::string shown;
+    for (int i = 0; i < 3; ++i) {
+      if (values[i] == nullptr) {
+        unsetenv(kNames[i]);
+      } else {
+        setenv(kNames[i], values[i], 1);
+      }
+      shown += std::string(i > 0 ? " " : "") + kNames[i] + "=" +
+               (values[i] != nullptr ? values[i] : "(unset)");
+    }
+    return shown;
+  }
+
+ private:
+  static constexpr const char* kNames[] = {"LC_ALL", "LC_CTYPE", "LANG"};
+  std::string saved_[3];
+  bool was_set_[3] = {};
+};
 
 // LC_ALL before LC_CTYPE before LANG; an empty one counts as unset. The names used answer
 // without loading a locale.
@@ -129,34 +198,46 @@ TEST(LocaleCodeset, TheVariablesInTheirOrder) {
       {nullptr, "", "C", "ANSI_X3.4-1968"},
       {nullptr, nullptr, "ru_RU.UTF-8", "UTF-8"},
   };
-  const char* const names[] = {"LC_ALL", "LC_CTYPE", "LANG"};
-  std::string saved[3];
-  bool was_set[3] = {};
-  for (int i = 0; i < 3; ++i) {
-    if (const char* value = std::getenv(names[i])) {
-      saved[i] = value;
-      was_set[i] = true;
-    }
-  }
+  const LocaleVariables restore;
   for (const auto& c : cases) {
-    const char* const values[] = {c.lc_all, c.lc_ctype, c.lang};
-    for (int i = 0; i < 3; ++i) {
-      if (values[i] == nullptr) {
-        unsetenv(names[i]);
-      } else {
-        setenv(names[i], values[i], 1);
-      }
-    }
-    EXPECT_EQ(console::LocaleCodeset(), c.codeset)
-        << "LC_ALL=" << (c.lc_all ? c.lc_all : "(unset)")
-        << " LC_CTYPE=" << (c.lc_ctype ? c.lc_ctype : "(unset)") << " LANG=" << c.lang;
+    const std::string variables = LocaleVariables::Set(c.lc_all, c.lc_ctype, c.lang);
+    EXPECT_EQ(console::LocaleCodeset(), c.codeset) << variables;
   }
-  for (int i = 0; i < 3; ++i) {
-    if (was_set[i]) {
-      setenv(names[i], saved[i].c_str(), 1);
-    } else {
-      unsetenv(names[i]);
-    }
+}
+
+// What the C library answers once the locale is loaded, against the codeset the name
+// states. A C library without 8-bit locales answers UTF-8 for every name but C and POSIX:
+// there the name's codeset counts; a name without one, or a UTF-8 answer to a name without a
+// codeset, changes nothing, and an 8-bit answer is taken as it is.
+const char* g_answer = nullptr;
+const char* Answer() {
+  return g_answer;
+}
+
+TEST(LocaleCodeset, TheNamedCodesetWhereTheLibraryAnswersUtf8ForEveryName) {
+  const struct {
+    const char* lc_all;
+    const char* lc_ctype;
+    const char* lang;
+    const char* answer;  // the C library's, once loaded
+    std::string codeset;
+  } cases[] = {
+      {nullptr, nullptr, "ru_RU.KOI8-R", "UTF-8", "KOI8-R"},
+      {nullptr, nullptr, "ru_RU.CP866", "UTF-8", "CP866"},
+      {nullptr, nullptr, "ru_RU.ISO-8859-5@cyrillic", "UTF-8", "ISO-8859-5"},
+      {"ru_RU.KOI8-R", "ru_RU.UTF-8", "ru_RU.UTF-8", "UTF-8", "KOI8-R"},
+      {nullptr, "ru_RU.CP1251", "en_US.UTF-8", "UTF-8", "CP1251"},
+      {nullptr, nullptr, "ru_RU", "UTF-8", "UTF-8"},
+      {nullptr, nullptr, "ru_RU@cyrillic", "utf8", "utf8"},
+      {nullptr, nullptr, "ru_RU.KOI8-R", "KOI8-R", "KOI8-R"},
+      {nullptr, nullptr, "ru_RU", "KOI8-R", "KOI8-R"},
+      {nullptr, nullptr, "ru_RU.KOI8-R", "ANSI_X3.4-1968", "ANSI_X3.4-1968"},
+  };
+  const LocaleVariables restore;
+  for (const auto& c : cases) {
+    const std::string variables = LocaleVariables::Set(c.lc_all, c.lc_ctype, c.lang);
+    g_answer = c.answer;
+    EXPECT_EQ(console::LocaleCodeset(Answer), c.codeset) << variables << ", loaded: " << c.answer;
   }
 }
 

@@ -608,7 +608,7 @@ TEST(Terminal, EachFrameIsOneWrite) {
                          "-s",
                          "4096",
                          "-e",
-                         "trace=openat,write",
+                         "trace=open,openat,write",  // musl opens with open
                          "-e",
                          "signal=none",
                          "-o",

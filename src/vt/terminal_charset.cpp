@@ -174,7 +174,13 @@ TerminalCharset CharsetFor(std::string_view codeset) {
   return WithLayoutBytes(ConvertedCharset(std::string(codeset)));
 }
 
-std::string_view LocaleCodeset() {
+const char* LoadedLocaleCodeset() {
+  // Should the environment name no usable locale, the C locale stays.
+  static_cast<void>(std::setlocale(LC_CTYPE, ""));
+  return nl_langinfo(CODESET);
+}
+
+std::string_view LocaleCodeset(CodesetQuery query) {
   // Loading a locale costs a dozen system calls and allocations, so where the locale's name
   // answers (the C locale, or a name stating UTF-8 such as "ru_RU.UTF-8@euro") it is not
   // loaded: the answer would be the same.
@@ -185,14 +191,17 @@ std::string_view LocaleCodeset() {
   }
   const std::string_view locale = name != nullptr ? name : "";
   if (locale.empty() || locale == "C" || locale == "POSIX") return "ANSI_X3.4-1968";
+  std::string_view named;  // the codeset the name states, between '.' and '@'
   if (const std::size_t dot = locale.find('.'); dot != std::string_view::npos) {
-    const std::string_view codeset = locale.substr(dot + 1, locale.find('@', dot) - dot - 1);
-    if (Normalized(codeset) == "UTF8") return "UTF-8";
+    named = locale.substr(dot + 1, locale.find('@', dot) - dot - 1);
+    if (Normalized(named) == "UTF8") return "UTF-8";
   }
-  // Should the environment name no usable locale, the C locale stays: UTF-8 then.
-  static_cast<void>(std::setlocale(LC_CTYPE, ""));
-  const char* codeset = nl_langinfo(CODESET);
-  return codeset != nullptr ? codeset : "";
+  const char* loaded = query();
+  const std::string_view codeset = loaded != nullptr ? loaded : "";
+  // UTF-8 for a name that states another codeset: the C library has no such locale of its
+  // own (it gives every name UTF-8), yet the terminal was set up for the name.
+  if (Normalized(codeset) == "UTF8" && !named.empty()) return named;
+  return codeset;
 }
 
 }  // namespace console

@@ -33,7 +33,13 @@ TerminalCharset CharsetFor(std::string_view codeset);
 // The UTF-8 one, as CharsetFor("UTF-8") gives it, without any converter behind it.
 TerminalCharset Utf8TerminalCharset();
 
-// The codeset of the user's locale (LC_CTYPE from the environment).
-std::string_view LocaleCodeset();
+// What the C library says the codeset of the user's locale is, once it has loaded it.
+using CodesetQuery = const char* (*)();
+const char* LoadedLocaleCodeset();  // setlocale(LC_CTYPE, "") and nl_langinfo(CODESET)
+
+// The codeset of the user's locale (LC_CTYPE from the environment). A C library that has no
+// 8-bit locales answers UTF-8 for every name; where the name states another codeset
+// ("ru_RU.KOI8-R"), that one is the terminal's.
+std::string_view LocaleCodeset(CodesetQuery query = LoadedLocaleCodeset);
 
 }  // namespace console
