@@ -105,9 +105,10 @@ windows: setup-windows
 	  -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON $(CMAKE_FLAGS)
 	cmake --build $(WINDOWS_DIR) -j $(JOBS)
 
-# The Windows unit tests under Wine, then the .exe under Wine in a pseudo-terminal (the
-# harness is built with the Linux tests).
+# The .exe's version resource; the Windows unit tests under Wine, then the .exe under Wine
+# in a pseudo-terminal (the harness is built with the Linux tests).
 test-windows: windows
+	scripts/check-exe-version $(WINDOWS_DIR)/array-exercise.exe
 	@[ -d $(WINDOWS_DIR)/wineprefix ] || $(WINE_ENV) $(WINE) wineboot -i >/dev/null 2>&1 || true
 	$(WINE_ENV) $(WINE) $(WINDOWS_DIR)/tests/unit_tests.exe
 	cmake --build $(TEST_DIR) -j $(JOBS) --target wine_tests
