@@ -46,10 +46,14 @@ PORT = 8000
 # Runs of each program in `make bench`.
 RUNS = 30
 
+# The packages date their files to SOURCE_DATE_EPOCH: as given, or else the last commit's
+# time (scripts/source-date-epoch), so that the same source gives the same bytes.
+EPOCH = SOURCE_DATE_EPOCH=$$(scripts/source-date-epoch)
+
 .PHONY: all run test install setup-run setup-test setup-windows release fuzz analyse bench \
   windows test-windows package windows-package dist test-package test-posix test-aarch64 \
   test-bmake test-elsewhere setup-web web web-serve test-web web-package test-macos \
-  test-musl
+  test-musl check uninstall test-release
 
 all: release
 
@@ -108,9 +112,10 @@ windows: setup-windows
 	  -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON $(CMAKE_FLAGS)
 	cmake --build $(WINDOWS_DIR) -j $(JOBS)
 
-# The Windows unit tests under Wine, then the .exe under Wine in a pseudo-terminal (the
-# harness is built with the Linux tests).
+# The .exe's version resource; the Windows unit tests under Wine, then the .exe under Wine
+# in a pseudo-terminal (the harness is built with the Linux tests).
 test-windows: windows
+	scripts/check-exe-version $(WINDOWS_DIR)/array-exercise.exe
 	@[ -d $(WINDOWS_DIR)/wineprefix ] || $(WINE_ENV) $(WINE) wineboot -i >/dev/null 2>&1 || true
 	$(WINE_ENV) $(WINE) $(WINDOWS_DIR)/tests/unit_tests.exe
 	cmake --build $(TEST_DIR) -j $(JOBS) --target wine_tests
@@ -121,25 +126,39 @@ test-windows: windows
 install: release
 	cmake --install $(RELEASE_DIR) --prefix $(PREFIX)
 
-# The Debian package and the tarball of the install tree, in build/.
+# Removes what the last `make install` wrote (build/install_manifest.txt).
+uninstall:
+	cmake --build $(RELEASE_DIR) --target uninstall
+
+# The offline tests: the unit and pseudo-terminal suites in build-test/; no root, no
+# network, no Wine, no browser.
+check:
+	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON $(CMAKE_FLAGS)
+	cmake --build $(TEST_DIR) -j $(JOBS)
+	$(CTEST) --test-dir $(TEST_DIR)
+
+# The Debian package and the binary tarball, in build/ (only those of this version).
 package: release
-	(cd $(RELEASE_DIR) && cpack)
+	rm -f $(RELEASE_DIR)/array-exercise*.deb $(RELEASE_DIR)/array-exercise-*.tar.gz
+	$(EPOCH) cpack --config $(RELEASE_DIR)/CPackConfig.cmake -B $(RELEASE_DIR)
+	(cd $(RELEASE_DIR) && cmake -E sha256sum array-exercise*.deb array-exercise-*.tar.gz)
 	@ls $(RELEASE_DIR)/array-exercise*.deb $(RELEASE_DIR)/array-exercise-*.tar.gz
 
 # The Windows zip, in build-windows/.
 windows-package: windows
-	cmake --build $(WINDOWS_DIR) --target windows_package
+	$(EPOCH) cmake --build $(WINDOWS_DIR) --target windows_package
 
 # The web bundle, in build-emscripten/.
 web-package: web
-	$(WEB_ENV) cmake --build $(EMSCRIPTEN_DIR) --target web_package
+	$(EPOCH) $(WEB_ENV) cmake --build $(EMSCRIPTEN_DIR) --target web_package
 
-# Every package in dist/, with their SHA-256 sums.
+# Every package in dist/, the source tarball too, with their SHA-256 sums.
 dist: package windows-package web-package
 	rm -rf dist && mkdir -p dist
 	cp $(RELEASE_DIR)/array-exercise*.deb $(RELEASE_DIR)/array-exercise-*.tar.gz \
 	  $(WINDOWS_DIR)/array-exercise-*-windows-*.zip \
 	  $(EMSCRIPTEN_DIR)/array-exercise-web-*.zip dist/
+	scripts/source-tarball dist
 	(cd dist && cmake -E sha256sum * > SHA256SUMS)
 	@cat dist/SHA256SUMS
 
@@ -147,6 +166,12 @@ dist: package windows-package web-package
 # the unpacked program driven once in a pseudo-terminal.
 test-package: package
 	scripts/check-package $(RELEASE_DIR) $(TEST_DIR)/tests/terminal_tests
+
+# The release from its source tarball, unpacked in two folders: the offline tests, the
+# distribution's build (shared C++ run-time, dpkg-buildflags), the packages of both folders
+# byte for byte the same, and the README's tarball line into a fresh home.
+test-release:
+	MAKE="$(MAKE)" JOBS=$(JOBS) WERROR=$(WERROR) scripts/check-release build-release
 
 # The terminal device and the program built as strictly POSIX as the C library allows, with
 # clang and libc++: a call only Linux or glibc has does not build.

@@ -4,7 +4,48 @@
 # The manual page and the changelog carry the project's version; both are installed
 # compressed, as Debian wants them (gzip -n: no name or time stamp inside).
 configure_file(doc/array-exercise.1.in ${CMAKE_BINARY_DIR}/array-exercise.1 @ONLY)
+
+# Who made the package: ARRAY_EXERCISE_MAINTAINER, or else the packager's name and address as
+# Debian's own tools take them (DEBFULLNAME and DEBEMAIL, then NAME and EMAIL). Without any,
+# a name that says so, under the .invalid domain, which is reserved never to exist.
+set(maintainer "Unknown packager <packager@unknown.invalid>")
+foreach(pair "DEBFULLNAME;DEBEMAIL" "NAME;EMAIL")
+  list(GET pair 0 name_variable)
+  list(GET pair 1 mail_variable)
+  set(name "$ENV{${name_variable}}")
+  set(mail "$ENV{${mail_variable}}")
+  if(mail MATCHES "^(.+) <(.+)>$")
+    if(name STREQUAL "")
+      set(name "${CMAKE_MATCH_1}")
+    endif()
+    set(mail "${CMAKE_MATCH_2}")
+  endif()
+  if(NOT name STREQUAL "" AND NOT mail STREQUAL "")
+    set(maintainer "${name} <${mail}>")
+    break()
+  endif()
+endforeach()
+set(ARRAY_EXERCISE_MAINTAINER "${maintainer}" CACHE STRING
+  "The packages' maintainer, \"Name <address>\" (default: DEBFULLNAME and DEBEMAIL)")
+set(ARRAY_EXERCISE_HOMEPAGE "" CACHE STRING "The Debian package's Homepage field (none if empty)")
+
+# The Debian changelog is made of CHANGELOG.md: the items of this version's section.
+file(READ ${CMAKE_SOURCE_DIR}/CHANGELOG.md changes)
+string(FIND "${changes}" "\n## ${PROJECT_VERSION} " start)
+if(start EQUAL -1)
+  message(FATAL_ERROR "CHANGELOG.md has no section '## ${PROJECT_VERSION} (date)'")
+endif()
+string(SUBSTRING "${changes}" ${start} -1 changes)
+string(REGEX REPLACE "^\n## [^\n]*\n" "" changes "${changes}")
+string(FIND "${changes}" "\n## " end)
+string(SUBSTRING "${changes}" 0 ${end} changes)
+string(STRIP "${changes}" changes)
+string(REPLACE "`" "" changes "${changes}")
+string(REGEX REPLACE "(^|\n)- " "\\1  * " changes "${changes}")
+string(REGEX REPLACE "\n  ([^ *])" "\n    \\1" changes "${changes}")
+set(DEBIAN_CHANGES "${changes}")
 configure_file(packaging/debian/changelog.in ${CMAKE_BINARY_DIR}/changelog @ONLY)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/CHANGELOG.md)
 find_program(GZIP_PROGRAM gzip REQUIRED)
 foreach(file array-exercise.1 changelog)
   add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/${file}.gz
@@ -21,17 +62,21 @@ install(FILES README.md LICENSE packaging/debian/copyright ${CMAKE_BINARY_DIR}/c
 
 set(CPACK_PACKAGE_NAME array-exercise)
 set(CPACK_PACKAGE_VENDOR "The array-exercise developers")
-set(CPACK_PACKAGE_CONTACT "The array-exercise developers <developers@array-exercise.org>")
+set(CPACK_PACKAGE_CONTACT "${ARRAY_EXERCISE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "exercise on integer arrays on the text screen")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_INSTALL_DIRECTORY array-exercise)
-set(CPACK_PACKAGE_FILE_NAME
-  array-exercise-${PROJECT_VERSION}-${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR})
+# The binary tarball, array-exercise-<version>-linux-x86_64.tar.gz (the source release is
+# array-exercise-<version>.tar.gz): bin/ and share/ under one folder, no usr/, so that it
+# unpacks into a prefix such as ~/.local (cmake/cpack-generators.cmake).
+string(TOLOWER "${CMAKE_SYSTEM_NAME}" system_name)
+set(CPACK_PACKAGE_FILE_NAME array-exercise-${PROJECT_VERSION}-${system_name}-${CMAKE_SYSTEM_PROCESSOR})
 set(CPACK_GENERATOR TGZ)
 set(CPACK_SET_DESTDIR OFF)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/cmake/cpack-generators.cmake)
 
 # Debian: array-exercise_<version>_<arch>.deb, its library dependencies computed.
 if(EXISTS /usr/bin/dpkg-shlibdeps)
@@ -41,7 +86,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://array-exercise.org/")
+if(NOT ARRAY_EXERCISE_HOMEPAGE STREQUAL "")
+  set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${ARRAY_EXERCISE_HOMEPAGE}")
+endif()
 # The synopsis is the summary above; these are the lines under it.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
   "A small interactive console exercise: it asks for the length of an integer
@@ -51,3 +98,10 @@ for one key. Russian texts, the line editor of the PC text screen, and exit
 codes a caller can rely on.")
 
 include(CPack)
+
+# `make uninstall` (the `uninstall` target): removes what the last install wrote, as listed in
+# install_manifest.txt of the build directory.
+add_custom_target(uninstall
+  COMMAND ${CMAKE_COMMAND} -P ${CMAKE_SOURCE_DIR}/cmake/uninstall.cmake
+  WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+  COMMENT "Removing the files of install_manifest.txt")
