@@ -12,16 +12,11 @@ import { accessSync, constants } from 'node:fs';
 import { delimiter, join } from 'node:path';
 import puppeteer from 'puppeteer-core';
 import { startServer } from '../../scripts/web-server.mjs';
-
-const kSite = new URL('../../build-web/', import.meta.url).pathname;
-const kPrompt = 'Введите длину массива А:= ';
-const kHeadingA = 'Вывод массива А';
-const kHeadingB = 'Вывод массива B';
-const kExplanation =
-  'Массив В создан из элементов массива А входящих в интервал -1<= A(i) <=2';
-
-// Firefox starts in seconds, not in milliseconds: a test that hangs fails after this.
-const kTestLimitMs = 60000;
+// The screen's readers and the exercise's texts, as the Chromium tests have them: they ask
+// the page only through evaluate(), which both drivers have alike.
+import {
+  cursor, kExplanation, kHeadingA, kHeadingB, kPrompt, kSite, kTestLimitMs, rows, until,
+} from './page-driver.mjs';
 
 function executable(path) {
   try {
@@ -113,42 +108,12 @@ async function open() {
   return { page, context, elsewhere, problems };
 }
 
-// The terminal's rows as text, trailing blanks and empty rows at the end dropped.
-async function rows(page) {
-  return page.evaluate(() => {
-    const terminal = window.exerciseTerminal;
-    const buffer = terminal.buffer.active;
-    const out = [];
-    for (let r = 0; r < terminal.rows; ++r) {
-      out.push(buffer.getLine(buffer.viewportY + r).translateToString(true).replace(/ +$/, ''));
-    }
-    while (out.length > 0 && out[out.length - 1] === '') out.pop();
-    return out;
-  });
-}
 
-async function cursor(page) {
-  return page.evaluate(() => {
-    const buffer = window.exerciseTerminal.buffer.active;
-    return [buffer.cursorY, buffer.cursorX];
-  });
-}
 
 async function statusText(page) {
   return page.evaluate(() => document.getElementById('status')?.textContent ?? '');
 }
 
-// Waits until the screen's rows satisfy `holds`; fails with the screen otherwise.
-async function until(page, holds, limitMs = 10000) {
-  const deadline = Date.now() + limitMs;
-  let shown = [];
-  while (Date.now() < deadline) {
-    shown = await rows(page);
-    if (holds(shown)) return shown;
-    await new Promise((resolve) => setTimeout(resolve, 10));
-  }
-  assert.fail(`the screen did not come:\n${shown.join('\n')}`);
-}
 
 // The exit code the status line names: the first number after the word "exit" (whatever
 // else the line says), or undefined while the program runs.
