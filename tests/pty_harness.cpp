@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vterm.h>
@@ -114,6 +115,12 @@ PtyRun::PtyRun(const Options& options) {
       int status = 0;
       while (waitpid(program, &status, 0) < 0 && errno == EINTR) {
       }
+      if (WIFSIGNALED(status)) {  // ends as the program did, so that the test can tell
+        const rlimit no_core{0, 0};
+        setrlimit(RLIMIT_CORE, &no_core);
+        signal(WTERMSIG(status), SIG_DFL);
+        raise(WTERMSIG(status));
+      }
       _exit(ExitCodeOf(status));
     }
     setpgid(0, 0);
@@ -218,6 +225,7 @@ void PtyRun::Reap(bool block) {
       (WIFEXITED(status) || WIFSIGNALED(status))) {
     exited_ = true;
     exit_code_ = ExitCodeOf(status);
+    end_signal_ = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   }
 }
 
@@ -248,6 +256,36 @@ int PtyRun::WaitForExit(std::chrono::milliseconds limit) {
   }
   Pump(std::chrono::milliseconds(20));  // what it wrote last
   return exit_code_;
+}
+
+int PtyRun::WaitForExitWithoutReading(std::chrono::milliseconds limit) {
+  const auto deadline = Clock::now() + limit;
+  while (!exited_ && Clock::now() < deadline) {
+    usleep(5 * 1000);
+    Reap(false);
+  }
+  if (!exited_) {
+    kill(program_pid_, SIGKILL);
+    Reap(true);
+    return -1;
+  }
+  return exit_code_;
+}
+
+std::size_t PtyRun::SendWithoutReading(const std::string& bytes,
+                                       std::chrono::milliseconds stall) {
+  std::size_t done = 0;
+  auto last_progress = Clock::now();
+  while (done < bytes.size() && Clock::now() - last_progress < stall) {
+    const ssize_t n = write(master_, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+      last_progress = Clock::now();
+    } else {
+      usleep(2 * 1000);
+    }
+  }
+  return done;
 }
 
 std::string PtyRun::Row(int row) const {

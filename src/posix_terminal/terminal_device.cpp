@@ -374,13 +374,14 @@ void TerminalDevice::CloseDescriptors() {
 void TerminalDevice::Close() {
   if (fd_ < 0) return;
   // The rest of the frame, as far as the terminal takes it: Close never throws, and a
-  // SIGTERM or SIGHUP ends the wait for a terminal that takes nothing.
+  // signal that ends the program ends the wait for a terminal that takes nothing.
   const std::span<const char> rest = frame_.Take();
-  for (std::size_t done = 0; done < rest.size() && terminate_signal == 0;) {
+  for (std::size_t done = 0; done < rest.size();) {
     const ssize_t written = write(out_fd_, rest.data() + done, rest.size() - done);
     if (written > 0) {
       done += static_cast<std::size_t>(written);
     } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (terminate_signal != 0 || break_signal != 0) break;
       bool writable = false;
       if (WaitFor(out_fd_, true, -1, writable) < 0 && errno != EINTR) break;
     } else if (written == 0 || errno != EINTR) {
@@ -481,6 +482,9 @@ void TerminalDevice::WriteAll(const char* data, std::size_t size) {
       data += written;
       size -= static_cast<std::size_t>(written);
     } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // A break while the terminal takes nothing: the rest of the frame is dropped, the
+      // caller learns of the break and ends.
+      if (break_signal != 0) break;
       bool writable = false;
       if (WaitFor(out_fd_, true, -1, writable) < 0 && errno != EINTR) {
         throw ProgramEnd{kHangUpExitCode};
