@@ -122,25 +122,33 @@ INSTANTIATE_TEST_SUITE_P(Signals, WhileOutputIsBlocked,
 
 // --- Stops and continues ---------------------------------------------------------------------
 
-// Bursts of stops, continues and resizes, each ending with one SIGCONT: after it the program
-// runs (a stop asked for before the continue is not made after it), in raw mode.
+// Bursts of stops, continues and resizes, each followed by one SIGCONT: after it the program
+// runs (a stop asked for while it was already stopping is not made after it), in raw mode.
 TEST(Signals, AfterTheLastContinueTheProgramRuns) {
   PtyRun run;
   ASSERT_TRUE(run.WaitForText(kPromptShown));
   run.Send("1");
   ASSERT_TRUE(run.WaitForText(kPrompt + "1"));
   std::mt19937 random(17);
-  constexpr int kSignals[] = {SIGTSTP, SIGCONT, SIGWINCH};
-  for (int burst = 0; burst < 40; ++burst) {
-    for (int i = 0; i < 150; ++i) {
-      run.Signal(kSignals[random() % 3]);
-      const auto gap = std::chrono::microseconds(random() % 300);
-      for (const auto until = std::chrono::steady_clock::now() + gap;
-           std::chrono::steady_clock::now() < until;) {
-      }
+  const auto pause = [&random](unsigned most_us) {
+    const auto until =
+        std::chrono::steady_clock::now() + std::chrono::microseconds(random() % most_us);
+    while (std::chrono::steady_clock::now() < until) {
     }
+  };
+  constexpr int kSignals[] = {SIGTSTP, SIGCONT, SIGWINCH};
+  for (int burst = 0; burst < 200; ++burst) {
+    for (int i = 0; i < 300; ++i) {
+      run.Signal(kSignals[random() % 3]);
+      if (random() % 8 == 0) pause(50);
+    }
+    // A stop, and another one while the program is acting on the first.
+    run.Signal(SIGTSTP);
+    pause(100);
+    run.Signal(SIGTSTP);
+    usleep(3 * 1000);  // the program stops, or has stopped and gone on
     run.Signal(SIGCONT);
-    run.WaitUntil([] { return false; }, 30ms);
+    usleep(5 * 1000);
     ASSERT_TRUE(run.WaitUntil([&] { return run.ProcessState() != 'T'; }, 1s))
         << "stopped after the last SIGCONT, burst " << burst;
   }

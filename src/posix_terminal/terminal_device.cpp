@@ -398,27 +398,29 @@ void TerminalDevice::Close() {
 
 void TerminalDevice::Suspend() {
   Flush();
-  // SIGTSTP and SIGCONT held back while the stop is decided: a SIGTSTP from now on waits,
-  // and the stop it asks for is the one made here; a SIGCONT already here cancels it.
+  // The stop is made with SIGTSTP's default action, raised while SIGTSTP is held back. A
+  // SIGCONT drops a stop still held back, as the system does, and a SIGCONT that came before
+  // it has cleared the flag: then the stop is dropped here. Either way no stop asked for
+  // before the last SIGCONT is made after it.
   sigset_t held;
   sigset_t before;
   sigemptyset(&held);
   sigaddset(&held, SIGTSTP);
-  sigaddset(&held, SIGCONT);
   sigprocmask(SIG_BLOCK, &held, &before);
-  sigset_t pending;
-  sigemptyset(&pending);
-  const bool stop = stop_signal != 0 &&
-                    !(sigpending(&pending) == 0 && sigismember(&pending, SIGCONT) == 1);
-  stop_signal = 0;
+  const bool asked = stop_signal != 0;
   struct sigaction ours {};
-  if (stop) {
+  if (asked) {
     if (!ApplySettings(fd_, TCSADRAIN, saved_)) runtime::WriteStandardError(kNotRestored);
     SetAction(SIGTSTP, SIG_DFL, 0, &ours);
-    static_cast<void>(raise(SIGTSTP));  // held: it stops the program when let through
+    // kill, not raise: raise holds every signal back around its call, which would widen the
+    // moment in which a SIGCONT on its way is dropped by this stop.
+    static_cast<void>(kill(getpid(), SIGTSTP));
+    if (stop_signal == 0) SetAction(SIGTSTP, SIG_IGN, 0, nullptr);  // drops the one held
   }
   sigprocmask(SIG_SETMASK, &before, nullptr);  // stops here until SIGCONT
-  if (stop) sigaction(SIGTSTP, &ours, nullptr);
+  if (!asked) return;
+  stop_signal = 0;  // before our handler is back: a SIGTSTP until then stops at once
+  sigaction(SIGTSTP, &ours, nullptr);
   continue_signal = 0;
   TakeRawAgain();
 }
