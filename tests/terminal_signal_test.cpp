@@ -83,8 +83,10 @@ class SeenFile {
   std::string path_;
 };
 
-#define SKIP_UNLESS_SHIM_WAS_IN(seen) \
-  if (!(seen).Exists()) GTEST_SKIP() << "the terminal shim cannot be loaded into the program here"
+// The shim makes its file at the program's first write to the terminal.
+#define SKIP_UNLESS_SHIM_WAS_IN(run, seen)                                           \
+  if (!(run).WaitUntil([&] { return (seen).Exists(); }, 3s))                         \
+  GTEST_SKIP() << "the terminal shim cannot be loaded into the program here"
 
 // --- Signals while the terminal takes no output ---------------------------------------------
 
@@ -179,8 +181,13 @@ TEST_P(EndingSignal, GivesTheTerminalBackAndEndsByIt) {
 }
 
 std::vector<int> EndingSignals() {
-  std::vector<int> signals = {SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGXCPU, SIGXFSZ,
-                              SIGVTALRM, SIGPROF, SIGSYS, SIGTRAP};
+  std::vector<int> signals = {SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE};
+#if defined(SIGXCPU) && defined(SIGXFSZ) && defined(SIGVTALRM) && defined(SIGPROF)
+  signals.insert(signals.end(), {SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF});
+#endif
+#if defined(SIGSYS) && defined(SIGTRAP)
+  signals.insert(signals.end(), {SIGSYS, SIGTRAP});
+#endif
 #if defined(SIGIO) && defined(__linux__)  // elsewhere its default action is to ignore it
   signals.push_back(SIGIO);
 #endif
@@ -216,10 +223,10 @@ INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal, testing::ValuesIn(EndingSignals(
 TEST(WakeUps, ASignalJustBeforeTheWaitIsActedOn) {
   SeenFile seen;
   PtyRun run(ShimOptions({"TERMINAL_SHIM_PAUSE_MS=400"}, seen.Path()));
+  SKIP_UNLESS_SHIM_WAS_IN(run, seen);
   ASSERT_TRUE(run.WaitForText(kPromptShown));
   run.Send("3\r");
   ASSERT_TRUE(run.WaitForText(kExplanation));
-  SKIP_UNLESS_SHIM_WAS_IN(seen);
   const std::size_t before = run.Output().size();
   run.Resize(80, 20);
   ASSERT_TRUE(run.WaitUntil([&] { return run.Output().find('H', before) != std::string::npos; }))
@@ -260,8 +267,8 @@ TEST(ShortWrites, TheScreenIsComplete) {
   {
     SeenFile seen;
     PtyRun run(ShimOptions({"TERMINAL_SHIM_WRITE_MAX=3"}, seen.Path()));
+    SKIP_UNLESS_SHIM_WAS_IN(run, seen);
     ASSERT_TRUE(run.WaitForText(kPromptShown)) << run.Output().substr(0, 200);
-    SKIP_UNLESS_SHIM_WAS_IN(seen);
     run.Send("5\r");
     ASSERT_TRUE(run.WaitForText(kExplanation)) << run.Output().substr(0, 400);
     run.Send(" ");
@@ -328,6 +335,7 @@ TEST_P(SettingsChanges, AreRetriedAndChecked) {
   const SettingsCase& c = GetParam();
   SeenFile seen;
   PtyRun run(ShimOptions({std::string("TERMINAL_SHIM_TCSETATTR=") + c.calls}, seen.Path()));
+  SKIP_UNLESS_SHIM_WAS_IN(run, seen);
   if (c.runs) {
     ASSERT_TRUE(run.WaitForText(kPromptShown)) << run.Output();
     EXPECT_EQ(run.SettingsNow().c_lflag & (ICANON | ECHO), 0U) << "not in raw mode";
@@ -336,7 +344,6 @@ TEST_P(SettingsChanges, AreRetriedAndChecked) {
     run.Send(" ");
   }
   EXPECT_EQ(run.WaitForExit(), c.exit_code);
-  SKIP_UNLESS_SHIM_WAS_IN(seen);
   if (c.shown != nullptr) {
     EXPECT_TRUE(run.AnyRowContains(c.shown)) << run.Output();
   } else {

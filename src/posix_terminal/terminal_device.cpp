@@ -47,7 +47,36 @@ constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 // The other signals a program may be sent whose default action ends it, as far as this
 // system has them; the real-time ones are added at run time.
 constexpr int kEndingSignals[] = {
-    SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS, SIGTRAP,
+#if defined(SIGUSR1)
+    SIGUSR1,
+#endif
+#if defined(SIGUSR2)
+    SIGUSR2,
+#endif
+#if defined(SIGALRM)
+    SIGALRM,
+#endif
+#if defined(SIGPIPE)
+    SIGPIPE,
+#endif
+#if defined(SIGXCPU)
+    SIGXCPU,
+#endif
+#if defined(SIGXFSZ)
+    SIGXFSZ,
+#endif
+#if defined(SIGVTALRM)
+    SIGVTALRM,
+#endif
+#if defined(SIGPROF)
+    SIGPROF,
+#endif
+#if defined(SIGSYS)
+    SIGSYS,
+#endif
+#if defined(SIGTRAP)
+    SIGTRAP,
+#endif
 #if defined(SIGIO)
     SIGIO,
 #endif
