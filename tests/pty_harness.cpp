@@ -53,6 +53,17 @@ void SetEnvironment(const std::string& locale) {
   setenv("TERM", "xterm-256color", 1);
 }
 
+// How much of `bytes` is whole: all but a UTF-8 character begun at the end and not finished.
+std::size_t WholeUtf8(const std::string& bytes) {
+  for (std::size_t back = 1; back <= 3 && back <= bytes.size(); ++back) {
+    const auto byte = static_cast<unsigned char>(bytes[bytes.size() - back]);
+    if ((byte & 0xC0) == 0x80) continue;  // a continuation byte: look further back
+    const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+    return length > back ? bytes.size() - back : bytes.size();
+  }
+  return bytes.size();
+}
+
 }  // namespace
 
 std::string ProgramUnderTest() {
@@ -214,7 +225,11 @@ void PtyRun::Pump(std::chrono::milliseconds wait) {
     const ssize_t n = read(master_, buffer, sizeof buffer);
     if (n <= 0) return;
     output_.append(buffer, static_cast<std::size_t>(n));
-    vterm_input_write(vt_, buffer, static_cast<std::size_t>(n));
+    // The emulator gets whole UTF-8 characters only: a read may end inside one.
+    unfinished_.append(buffer, static_cast<std::size_t>(n));
+    const std::size_t whole = WholeUtf8(unfinished_);
+    vterm_input_write(vt_, unfinished_.data(), whole);
+    unfinished_.erase(0, whole);
   }
 }
 

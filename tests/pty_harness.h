@@ -100,6 +100,7 @@ class PtyRun {
   termios before_{};
   VTerm* vt_ = nullptr;
   std::string output_;
+  std::string unfinished_;  // the start of a UTF-8 character the emulator has not had yet
 };
 
 bool SameSettings(const termios& a, const termios& b);
