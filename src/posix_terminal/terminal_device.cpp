@@ -47,35 +47,12 @@ constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 // The other signals a program may be sent whose default action ends it, as far as this
 // system has them; the real-time ones are added at run time.
 constexpr int kEndingSignals[] = {
-#if defined(SIGUSR1)
-    SIGUSR1,
+    SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE,
+#if defined(SIGXCPU) && defined(SIGXFSZ) && defined(SIGVTALRM) && defined(SIGPROF)
+    SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF,
 #endif
-#if defined(SIGUSR2)
-    SIGUSR2,
-#endif
-#if defined(SIGALRM)
-    SIGALRM,
-#endif
-#if defined(SIGPIPE)
-    SIGPIPE,
-#endif
-#if defined(SIGXCPU)
-    SIGXCPU,
-#endif
-#if defined(SIGXFSZ)
-    SIGXFSZ,
-#endif
-#if defined(SIGVTALRM)
-    SIGVTALRM,
-#endif
-#if defined(SIGPROF)
-    SIGPROF,
-#endif
-#if defined(SIGSYS)
-    SIGSYS,
-#endif
-#if defined(SIGTRAP)
-    SIGTRAP,
+#if defined(SIGSYS) && defined(SIGTRAP)
+    SIGSYS,  SIGTRAP,
 #endif
 #if defined(SIGIO)
     SIGIO,
@@ -352,7 +329,6 @@ bool TerminalDevice::Open() {
     // Never a run in cooked mode: the settings back as far as they changed, and the reason.
     failure_ = FailureLine(kNoRawMode, errno);
     ApplySettings(fd_, TCSANOW, saved_);
-    frame_.Take();
     emergency_fd = emergency_out_fd = -1;
     RestoreHandlers();
     CloseDescriptors();
@@ -405,7 +381,8 @@ void TerminalDevice::Close() {
   // The rest of the frame, as far as the terminal takes it: Close never throws, and a
   // signal that ends the program ends the wait for a terminal that takes nothing.
   const std::span<const char> rest = frame_.Take();
-  for (std::size_t done = 0; done < rest.size();) {
+  std::size_t done = 0;
+  while (done < rest.size()) {
     const ssize_t written = write(out_fd_, rest.data() + done, rest.size() - done);
     if (written > 0) {
       done += static_cast<std::size_t>(written);
@@ -417,7 +394,10 @@ void TerminalDevice::Close() {
       break;
     }
   }
-  const bool restored = ApplySettings(fd_, TCSADRAIN, saved_);
+  // After the output, as it went out; at once when the terminal takes no more of it, or the
+  // end came by a signal (the output may never drain).
+  const bool at_once = done < rest.size() || terminate_signal != 0 || break_signal != 0;
+  const bool restored = ApplySettings(fd_, at_once ? TCSANOW : TCSADRAIN, saved_);
   const int error = errno;
   emergency_fd = emergency_out_fd = -1;
   RestoreHandlers();
