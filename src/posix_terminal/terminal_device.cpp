@@ -43,7 +43,9 @@ const char* emergency_frame = nullptr;
 const std::size_t* emergency_frame_used = nullptr;
 
 constexpr int kFlagSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT, SIGWINCH};
+#if !defined(ARRAY_EXERCISE_SANITIZED)  // the sanitizers report crashes themselves
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+#endif
 // The other signals a program may be sent whose default action ends it, as far as this
 // system has them; the real-time ones are added at run time.
 constexpr int kEndingSignals[] = {
