@@ -10,7 +10,8 @@
 //                                  sent meanwhile comes just before the program waits
 //   TERMINAL_SHIM_TCSETATTR=calls  one letter for each tcsetattr call, used in turn and from
 //                                  the start again: o as asked, e fails with EINTR, f fails
-//                                  with EIO, n says it succeeded and changes nothing
+//                                  with EIO, n says it succeeded and changes nothing, p as
+//                                  asked after the pause of TERMINAL_SHIM_PAUSE_MS
 #if !defined(_GNU_SOURCE)
 #define _GNU_SOURCE  // RTLD_NEXT
 #endif
@@ -132,6 +133,9 @@ extern "C" int tcsetattr(int fd, int when, const termios* settings) {
       return -1;
     case 'n':
       return 0;
+    case 'p':
+      Pause(Setting("TERMINAL_SHIM_PAUSE_MS"));
+      return RealTcsetattr()(fd, when, settings);
     default:
       return RealTcsetattr()(fd, when, settings);
   }

@@ -163,6 +163,30 @@ TEST(Signals, AfterTheLastContinueTheProgramRuns) {
   ExpectRestored(run);
 }
 
+// A SIGCONT that comes while the program is still giving the terminal back for a SIGTSTP
+// (the shim holds it there) cancels that stop, as the system cancels a stop still pending.
+TEST(Signals, AContinueCancelsAStopNotYetMade) {
+  SeenFile seen;
+  // tcsetattr: raw mode, the settings given back for the stop (held), raw mode again, the end.
+  PtyRun run(ShimOptions({"TERMINAL_SHIM_TCSETATTR=opoo", "TERMINAL_SHIM_PAUSE_MS=400"},
+                         seen.Path()));
+  SKIP_UNLESS_SHIM_WAS_IN(run, seen);
+  ASSERT_TRUE(run.WaitForText(kPromptShown));
+  run.Send("1");
+  ASSERT_TRUE(run.WaitForText(kPrompt + "1"));
+  run.Signal(SIGTSTP);
+  run.WaitUntil([] { return false; }, 100ms);
+  run.Signal(SIGCONT);
+  run.WaitUntil([] { return false; }, 600ms);
+  EXPECT_NE(run.ProcessState(), 'T') << "stopped after the SIGCONT";
+  ASSERT_TRUE(run.WaitUntil([&] { return (run.SettingsNow().c_lflag & ICANON) == 0; }, 1s));
+  run.Send("2\r");
+  ASSERT_TRUE(run.WaitForText(kExplanation));
+  run.Send(" ");
+  EXPECT_EQ(run.WaitForExit(), 0);
+  ExpectRestored(run);
+}
+
 // --- Signals that end the program ------------------------------------------------------------
 
 class EndingSignal : public testing::TestWithParam<int> {};
