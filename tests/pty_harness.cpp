@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/select.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -50,6 +51,17 @@ void SetEnvironment(const std::string& locale) {
   unsetenv("LANGUAGE");
   setenv("LANG", locale.c_str(), 1);
   setenv("TERM", "xterm-256color", 1);
+}
+
+// How much of `bytes` is whole: all but a UTF-8 character begun at the end and not finished.
+std::size_t WholeUtf8(const std::string& bytes) {
+  for (std::size_t back = 1; back <= 3 && back <= bytes.size(); ++back) {
+    const auto byte = static_cast<unsigned char>(bytes[bytes.size() - back]);
+    if ((byte & 0xC0) == 0x80) continue;  // a continuation byte: look further back
+    const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+    return length > back ? bytes.size() - back : bytes.size();
+  }
+  return bytes.size();
 }
 
 }  // namespace
@@ -125,6 +137,12 @@ PtyRun::PtyRun(const Options& options) {
       signal(SIGHUP, SIG_IGN);
       int status = 0;
       while (waitpid(program, &status, 0) < 0 && errno == EINTR) {
+      }
+      if (WIFSIGNALED(status)) {  // ends as the program did, so that the test can tell
+        const rlimit no_core{0, 0};
+        setrlimit(RLIMIT_CORE, &no_core);
+        signal(WTERMSIG(status), SIG_DFL);
+        raise(WTERMSIG(status));
       }
       _exit(ExitCodeOf(status));
     }
@@ -224,7 +242,11 @@ void PtyRun::Pump(std::chrono::milliseconds wait) {
     const ssize_t n = read(master_, buffer, sizeof buffer);
     if (n <= 0) return;
     output_.append(buffer, static_cast<std::size_t>(n));
-    vterm_input_write(vt_, buffer, static_cast<std::size_t>(n));
+    // The emulator gets whole UTF-8 characters only: a read may end inside one.
+    unfinished_.append(buffer, static_cast<std::size_t>(n));
+    const std::size_t whole = WholeUtf8(unfinished_);
+    vterm_input_write(vt_, unfinished_.data(), whole);
+    unfinished_.erase(0, whole);
   }
 }
 
@@ -235,6 +257,7 @@ void PtyRun::Reap(bool block) {
       (WIFEXITED(status) || WIFSIGNALED(status))) {
     exited_ = true;
     exit_code_ = ExitCodeOf(status);
+    end_signal_ = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   }
 }
 
@@ -265,6 +288,36 @@ int PtyRun::WaitForExit(std::chrono::milliseconds limit) {
   }
   Pump(std::chrono::milliseconds(20));  // what it wrote last
   return exit_code_;
+}
+
+int PtyRun::WaitForExitWithoutReading(std::chrono::milliseconds limit) {
+  const auto deadline = Clock::now() + limit;
+  while (!exited_ && Clock::now() < deadline) {
+    usleep(5 * 1000);
+    Reap(false);
+  }
+  if (!exited_) {
+    kill(program_pid_, SIGKILL);
+    Reap(true);
+    return -1;
+  }
+  return exit_code_;
+}
+
+std::size_t PtyRun::SendWithoutReading(const std::string& bytes,
+                                       std::chrono::milliseconds stall) {
+  std::size_t done = 0;
+  auto last_progress = Clock::now();
+  while (done < bytes.size() && Clock::now() - last_progress < stall) {
+    const ssize_t n = write(master_, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+      last_progress = Clock::now();
+    } else {
+      usleep(2 * 1000);
+    }
+  }
+  return done;
 }
 
 std::string PtyRun::Row(int row) const {

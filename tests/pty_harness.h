@@ -55,6 +55,14 @@ class PtyRun {
   // in time (it is killed then).
   int WaitForExit(std::chrono::milliseconds limit = std::chrono::seconds(10));
   bool Exited() const { return exited_; }
+  // The same without reading the terminal: output the program writes meanwhile stays
+  // unread (a terminal that takes no output).
+  int WaitForExitWithoutReading(std::chrono::milliseconds limit);
+  // The signal that ended the program, 0 when it exited.
+  int EndSignal() const { return end_signal_; }
+  // Types `bytes` without reading the terminal; stops when the terminal has taken nothing
+  // for `stall`. Returns how many bytes went in.
+  std::size_t SendWithoutReading(const std::string& bytes, std::chrono::milliseconds stall);
 
   std::string Row(int row) const;         // UTF-8, trailing blanks dropped
   std::vector<std::string> Rows() const;  // up to the last non-empty row
@@ -91,9 +99,11 @@ class PtyRun {
   pid_t program_pid_ = -1;  // the program, its foreground job
   bool exited_ = false;
   int exit_code_ = -1;
+  int end_signal_ = 0;
   termios before_{};
   VTerm* vt_ = nullptr;
   std::string output_;
+  std::string unfinished_;  // the start of a UTF-8 character the emulator has not had yet
 };
 
 bool SameSettings(const termios& a, const termios& b);

@@ -554,17 +554,21 @@ TEST(Terminal, WritesNoModeSwitchesAndNoControlBytesFromText) {
   }
 }
 
-// The write calls the program made to its terminal, from a strace log of `openat,write`.
+// The write calls the program made to its terminal, from a strace log of
+// `openat,write,close`: writes to the descriptor of the last /dev/tty opened, until it is
+// closed (the number may be another file's after that).
 std::vector<std::string> TerminalWrites(const std::string& log_path) {
   std::ifstream log(log_path);
   std::vector<std::string> writes;
-  std::string prefix;  // "write(N," once /dev/tty is open as N
+  std::string fd;  // once /dev/tty is open
   for (std::string line; std::getline(log, line);) {
     if (line.find("\"/dev/tty\"") != std::string::npos) {
       const std::size_t equals = line.rfind("= ");
-      if (equals != std::string::npos) prefix = "write(" + line.substr(equals + 2) + ",";
-    } else if (!prefix.empty() && line.rfind(prefix, 0) == 0) {
+      if (equals != std::string::npos) fd = line.substr(equals + 2);
+    } else if (!fd.empty() && line.rfind("write(" + fd + ",", 0) == 0) {
       writes.push_back(line);
+    } else if (!fd.empty() && line.rfind("close(" + fd + ")", 0) == 0) {
+      fd.clear();
     }
   }
   return writes;
@@ -608,7 +612,7 @@ TEST(Terminal, EachFrameIsOneWrite) {
                          "-s",
                          "4096",
                          "-e",
-                         "trace=open,openat,write",  // musl opens with open
+                         "trace=open,openat,write,close",  // musl opens with open
                          "-e",
                          "signal=none",
                          "-o",

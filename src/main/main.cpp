@@ -38,6 +38,12 @@ int main(int argc, char** argv) {
 #else
   PlatformDevice device;
   if (!device.Open()) {
+#if !defined(_WIN32)
+    if (device.OpenFailure() != nullptr) {  // a terminal, but not one to run on
+      runtime::WriteStandardError(device.OpenFailure());
+      return 1;
+    }
+#endif
     runtime::WriteStandardError(kNoConsole);
     return 1;
   }

@@ -8,7 +8,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <utility>
+
+#include "runtime/runtime.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define ARRAY_EXERCISE_SANITIZED 1
@@ -30,15 +33,60 @@ volatile std::sig_atomic_t resize_signal = 0;
 volatile std::sig_atomic_t any_signal = 0;  // set after the others: there is news
 int wake_pipe[2] = {-1, -1};
 
-// For the emergency restore of a crash: the frame not yet written, and the settings.
+// For the handlers that end the program: where the settings go, the settings found at start
+// and the raw ones, and the frame not yet written (a crash writes it out first).
 int emergency_fd = -1;
+int emergency_out_fd = -1;
 termios emergency_settings{};
+termios emergency_raw{};
 const char* emergency_frame = nullptr;
 const std::size_t* emergency_frame_used = nullptr;
 
 constexpr int kFlagSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT, SIGWINCH};
+#if !defined(ARRAY_EXERCISE_SANITIZED)  // the sanitizers report crashes themselves
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-struct sigaction saved_actions[std::size(kFlagSignals) + std::size(kFatalSignals)];
+#endif
+// The other signals a program may be sent whose default action ends it, as far as this
+// system has them; the real-time ones are added at run time.
+constexpr int kEndingSignals[] = {
+    SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE,
+#if defined(SIGXCPU) && defined(SIGXFSZ) && defined(SIGVTALRM) && defined(SIGPROF)
+    SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF,
+#endif
+#if defined(SIGSYS) && defined(SIGTRAP)
+    SIGSYS,  SIGTRAP,
+#endif
+#if defined(SIGIO)
+    SIGIO,
+#endif
+#if defined(SIGPOLL) && (!defined(SIGIO) || SIGPOLL != SIGIO)
+    SIGPOLL,
+#endif
+#if defined(SIGPWR) && (!defined(SIGINFO) || SIGPWR != SIGINFO)
+    SIGPWR,
+#endif
+#if defined(SIGSTKFLT)
+    SIGSTKFLT,
+#endif
+#if defined(SIGEMT)
+    SIGEMT,
+#endif
+#if defined(SIGLOST) && (!defined(SIGPWR) || SIGLOST != SIGPWR)
+    SIGLOST,
+#endif
+};
+
+// The actions found at start, restored in reverse order at the end.
+struct SavedAction {
+  int signal;
+  struct sigaction action;
+};
+SavedAction saved_actions[160];
+std::size_t saved_count = 0;
+
+constexpr char kNotRestoredWhat[] = "the terminal's settings could not be restored";
+constexpr char kNotRestored[] = "array-exercise: the terminal's settings could not be restored\n";
+constexpr char kNoRawMode[] = "the terminal cannot be put in raw mode";
 
 void OnSignal(int signal) {
   const int saved_errno = errno;
@@ -55,6 +103,8 @@ void OnSignal(int signal) {
       stop_signal = 1;
       break;
     case SIGCONT:
+      // As the system does with a stop still pending: a continue cancels a stop not yet made.
+      stop_signal = 0;
       continue_signal = 1;
       break;
     case SIGWINCH:
@@ -71,17 +121,57 @@ void OnSignal(int signal) {
   errno = saved_errno;
 }
 
-#if !defined(ARRAY_EXERCISE_SANITIZED)
-// A crash: give the terminal back, then die of the same signal (SA_RESETHAND restored the
-// default action).
-void OnFatalSignal(int signal) {
-  if (emergency_fd >= 0) {
-    if (emergency_frame != nullptr && *emergency_frame_used > 0) {
-      [[maybe_unused]] const ssize_t ignored =
-          write(emergency_fd, emergency_frame, *emergency_frame_used);
-    }
-    tcsetattr(emergency_fd, TCSANOW, &emergency_settings);
+// tcsetattr until it is not interrupted; once the program is ending on a signal, without
+// waiting for output the terminal may never take.
+bool ApplySettings(int fd, int when, const termios& settings) {
+  while (tcsetattr(fd, when, &settings) != 0) {
+    if (errno != EINTR) return false;
+    if (terminate_signal != 0) when = TCSANOW;
   }
+  return true;
+}
+
+// The settings found at start, from a handler: true when they are back.
+bool EmergencyRestore() {
+  if (emergency_fd < 0) return true;
+  while (tcsetattr(emergency_fd, TCSANOW, &emergency_settings) != 0) {
+    if (errno != EINTR) {
+      [[maybe_unused]] const ssize_t ignored = write(STDERR_FILENO, kNotRestored, sizeof kNotRestored - 1);
+      return false;
+    }
+  }
+  return true;
+}
+
+// A signal whose default action ends the program: give the terminal back, then end by the
+// same signal (SA_RESETHAND restored the default action). Where this system's default is to
+// ignore it after all, the program goes on: raw mode and this handler again.
+void OnEndingSignal(int signal) {
+  const int saved_errno = errno;
+  EmergencyRestore();
+  static_cast<void>(raise(signal));
+  if (emergency_fd >= 0) {
+    while (tcsetattr(emergency_fd, TCSANOW, &emergency_raw) != 0 && errno == EINTR) {
+    }
+  }
+  struct sigaction again {};
+  again.sa_handler = &OnEndingSignal;
+  again.sa_flags = static_cast<int>(SA_RESETHAND | SA_NODEFER);
+  sigemptyset(&again.sa_mask);
+  sigaction(signal, &again, nullptr);
+  errno = saved_errno;
+}
+
+#if !defined(ARRAY_EXERCISE_SANITIZED)
+// A crash: write out what the frame holds, give the terminal back, then die of the same
+// signal (SA_RESETHAND restored the default action).
+void OnFatalSignal(int signal) {
+  if (emergency_out_fd >= 0 && emergency_frame != nullptr && *emergency_frame_used > 0) {
+    // The terminal's writing end does not block: what it does not take now is lost.
+    [[maybe_unused]] const ssize_t ignored =
+        write(emergency_out_fd, emergency_frame, *emergency_frame_used);
+  }
+  EmergencyRestore();
   static_cast<void>(raise(signal));
 }
 #endif
@@ -94,32 +184,54 @@ void SetAction(int signal, void (*handler)(int), int flags, struct sigaction* ol
   sigaction(signal, &action, old);
 }
 
-void InstallHandlers() {
-  std::size_t slot = 0;
-  for (int signal : kFlagSignals)
-    SetAction(signal, &OnSignal, 0, &saved_actions[slot++]);
-#if !defined(ARRAY_EXERCISE_SANITIZED)  // the sanitizers report crashes themselves
-  for (int signal : kFatalSignals) {
-    SetAction(signal, &OnFatalSignal, static_cast<int>(SA_RESETHAND | SA_NODEFER),
-              &saved_actions[slot++]);
+// Takes `signal` over, keeping what it had for the end. A signal ignored from the start
+// stays ignored where `keep_ignored`.
+void TakeOver(int signal, void (*handler)(int), int flags, bool keep_ignored) {
+  if (saved_count == std::size(saved_actions)) return;
+  SavedAction& slot = saved_actions[saved_count];
+  slot.signal = signal;
+  SetAction(signal, handler, flags, &slot.action);
+  if (keep_ignored && slot.action.sa_handler == SIG_IGN) {
+    sigaction(signal, &slot.action, nullptr);
+    return;
   }
+  ++saved_count;
+}
+
+void InstallHandlers() {
+  saved_count = 0;
+  for (int signal : kFlagSignals)
+    TakeOver(signal, &OnSignal, 0, false);
+  const auto ending = static_cast<int>(SA_RESETHAND | SA_NODEFER);
+  for (int signal : kEndingSignals)
+    TakeOver(signal, &OnEndingSignal, ending, true);
+#if defined(SIGRTMIN) && defined(SIGRTMAX)
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
+    TakeOver(signal, &OnEndingSignal, ending, true);
+#endif
+#if !defined(ARRAY_EXERCISE_SANITIZED)  // the sanitizers report crashes themselves
+  for (int signal : kFatalSignals)
+    TakeOver(signal, &OnFatalSignal, ending, false);
 #endif
 }
 
 void RestoreHandlers() {
-  std::size_t slot = 0;
-  for (int signal : kFlagSignals)
-    sigaction(signal, &saved_actions[slot++], nullptr);
-#if !defined(ARRAY_EXERCISE_SANITIZED)
-  for (int signal : kFatalSignals)
-    sigaction(signal, &saved_actions[slot++], nullptr);
-#endif
+  while (saved_count > 0) {
+    --saved_count;
+    sigaction(saved_actions[saved_count].signal, &saved_actions[saved_count].action, nullptr);
+  }
 }
 
 void DrainWakePipe() {
   char sink[64];
   while (read(wake_pipe[0], sink, sizeof sink) > 0) {
   }
+}
+
+// Wakes the main path as a handler does.
+void WakeMainPath() {
+  const char byte = 0;
+  [[maybe_unused]] const ssize_t ignored = write(wake_pipe[1], &byte, 1);
 }
 
 // The pipe the signal handlers wake the main path through: both ends non-blocking (a full
@@ -141,6 +253,7 @@ bool OpenWakePipe() {
 // Waits until `fd` can be read (or written), or the wake pipe has news, or `timeout_ms`
 // passed (-1: no limit). select(), not poll(): poll() does not take terminals everywhere.
 // Returns what select() returns; `fd_ready` tells whether `fd` was among the ready ones.
+// A wake-up empties the pipe: the flags say what came.
 int WaitFor(int fd, bool for_writing, int timeout_ms, bool& fd_ready) {
   fd_set reads;
   fd_set writes;
@@ -156,7 +269,28 @@ int WaitFor(int fd, bool for_writing, int timeout_ms, bool& fd_ready) {
   const int ready = select(std::max(fd, wake_pipe[0]) + 1, &reads, &writes, nullptr,
                            timeout_ms >= 0 ? &limit : nullptr);
   fd_ready = ready > 0 && FD_ISSET(fd, for_writing ? &writes : &reads);
+  if (ready > 0 && FD_ISSET(wake_pipe[0], &reads)) DrainWakePipe();
   return ready;
+}
+
+// One line for standard error: `what`, and the system's reason when there is one.
+const char* FailureLine(const char* what, int error) {
+  static char line[200];
+  std::size_t used = 0;
+  const auto put = [&used](const char* text) {
+    while (*text != '\0' && used + 2 < sizeof line)
+      line[used++] = *text++;
+  };
+  put("array-exercise: ");
+  put(what);
+  if (error != 0) {
+    put(" (");
+    put(std::strerror(error));
+    put(")");
+  }
+  line[used++] = '\n';
+  line[used] = '\0';
+  return line;
 }
 
 }  // namespace
@@ -172,9 +306,13 @@ void TerminalDevice::WriteFrame(void* device, const char* data, std::size_t size
 bool TerminalDevice::Open() {
   fd_ = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd_ < 0) return false;
-  if (tcgetattr(fd_, &saved_) != 0 || !OpenWakePipe()) {
+  // Output goes through a writing end of its own that never blocks: a terminal that takes no
+  // output keeps the program waiting with the wake pipe in view, never inside write().
+  out_fd_ = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  if (out_fd_ < 0 || tcgetattr(fd_, &saved_) != 0 || !OpenWakePipe()) {
+    if (out_fd_ >= 0) close(out_fd_);
     close(fd_);
-    fd_ = -1;
+    fd_ = out_fd_ = -1;
     return false;
   }
   charset_ = CharsetFor(LocaleCodeset());
@@ -186,9 +324,18 @@ bool TerminalDevice::Open() {
   emergency_settings = saved_;
   emergency_frame = frame_.Data();
   emergency_frame_used = frame_.Used();
+  emergency_out_fd = out_fd_;
   emergency_fd = fd_;
   InstallHandlers();
-  EnterRaw();
+  if (!EnterRaw()) {
+    // Never a run in cooked mode: the settings back as far as they changed, and the reason.
+    failure_ = FailureLine(kNoRawMode, errno);
+    ApplySettings(fd_, TCSANOW, saved_);
+    emergency_fd = emergency_out_fd = -1;
+    RestoreHandlers();
+    CloseDescriptors();
+    return false;
+  }
   // Keys typed before raw mode went through the settings of the time: Enter became a line
   // feed. Raw, the kernel counts every waiting byte.
   int typed_ahead = 0;
@@ -198,7 +345,7 @@ bool TerminalDevice::Open() {
   return true;
 }
 
-void TerminalDevice::EnterRaw() {
+bool TerminalDevice::EnterRaw() {
   termios raw = saved_;
   raw.c_iflag &=
       ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT | INPCK | PARMRK);
@@ -207,55 +354,106 @@ void TerminalDevice::EnterRaw() {
   raw.c_cflag = (raw.c_cflag & ~static_cast<tcflag_t>(CSIZE | PARENB)) | CS8;
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  tcsetattr(fd_, TCSADRAIN, &raw);  // TCSADRAIN, not TCSAFLUSH: type-ahead counts
+  emergency_raw = raw;
+  // TCSADRAIN, not TCSAFLUSH: type-ahead counts.
+  if (!ApplySettings(fd_, TCSADRAIN, raw)) return false;
+  // tcsetattr succeeds when it made any of the changes: what counts is what holds now.
+  termios now{};
+  if (tcgetattr(fd_, &now) != 0) return false;
+  const bool taken =
+      (now.c_lflag & (ECHO | ICANON | ISIG | IEXTEN)) == 0 && (now.c_oflag & OPOST) == 0 &&
+      (now.c_iflag & (IXON | ICRNL | INLCR | IGNCR)) == 0 && now.c_cc[VMIN] == 1 &&
+      now.c_cc[VTIME] == 0;
+  if (!taken) errno = 0;
+  return taken;
 }
 
-void TerminalDevice::Close() {
-  if (fd_ < 0) return;
-  // The rest of the frame, as far as the terminal takes it: Close never throws.
-  const std::span<const char> rest = frame_.Take();
-  for (std::size_t done = 0; done < rest.size();) {
-    const ssize_t written = write(fd_, rest.data() + done, rest.size() - done);
-    if (written > 0) {
-      done += static_cast<std::size_t>(written);
-    } else if (written == 0 || errno != EINTR) {
-      break;
-    }
-  }
-  tcsetattr(fd_, TCSADRAIN, &saved_);
-  emergency_fd = -1;
-  RestoreHandlers();
+void TerminalDevice::CloseDescriptors() {
+  close(out_fd_);
   close(fd_);
-  fd_ = -1;
+  fd_ = out_fd_ = -1;
   for (int& end : wake_pipe) {
     close(end);
     end = -1;
   }
 }
 
-void TerminalDevice::Suspend() {
-  Flush();
-  tcsetattr(fd_, TCSADRAIN, &saved_);
-  struct sigaction ours {};
-  SetAction(SIGTSTP, SIG_DFL, 0, &ours);
-  static_cast<void>(raise(SIGTSTP));  // stops here until SIGCONT
-  sigaction(SIGTSTP, &ours, nullptr);
-  EnterRaw();
+void TerminalDevice::Close() {
+  if (fd_ < 0) return;
+  // The rest of the frame, as far as the terminal takes it: Close never throws, and a
+  // signal that ends the program ends the wait for a terminal that takes nothing.
+  const std::span<const char> rest = frame_.Take();
+  std::size_t done = 0;
+  while (done < rest.size()) {
+    const ssize_t written = write(out_fd_, rest.data() + done, rest.size() - done);
+    if (written > 0) {
+      done += static_cast<std::size_t>(written);
+    } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (terminate_signal != 0 || break_signal != 0) break;
+      bool writable = false;
+      if (WaitFor(out_fd_, true, -1, writable) < 0 && errno != EINTR) break;
+    } else if (written == 0 || errno != EINTR) {
+      break;
+    }
+  }
+  // After the output, as it went out; at once when the terminal takes no more of it, or the
+  // end came by a signal (the output may never drain).
+  const bool at_once = done < rest.size() || terminate_signal != 0 || break_signal != 0;
+  const bool restored = ApplySettings(fd_, at_once ? TCSANOW : TCSADRAIN, saved_);
+  const int error = errno;
+  emergency_fd = emergency_out_fd = -1;
+  RestoreHandlers();
+  CloseDescriptors();
+  if (!restored) runtime::WriteStandardError(FailureLine(kNotRestoredWhat, error));
 }
 
-bool TerminalDevice::HandleSignals() {
+void TerminalDevice::Suspend() {
+  Flush();
+  // The stop is made with SIGTSTP's default action, raised while SIGTSTP is held back. A
+  // SIGCONT drops a stop still held back, as the system does, and a SIGCONT that came before
+  // it has cleared the flag: then the stop is dropped here. Either way no stop asked for
+  // before the last SIGCONT is made after it.
+  sigset_t held;
+  sigset_t before;
+  sigemptyset(&held);
+  sigaddset(&held, SIGTSTP);
+  sigprocmask(SIG_BLOCK, &held, &before);
+  const bool asked = stop_signal != 0;
+  struct sigaction ours {};
+  if (asked) {
+    if (!ApplySettings(fd_, TCSADRAIN, saved_)) runtime::WriteStandardError(kNotRestored);
+    SetAction(SIGTSTP, SIG_DFL, 0, &ours);
+    // kill, not raise: raise holds every signal back around its call, which would widen the
+    // moment in which a SIGCONT on its way is dropped by this stop.
+    static_cast<void>(kill(getpid(), SIGTSTP));
+    if (stop_signal == 0) SetAction(SIGTSTP, SIG_IGN, 0, nullptr);  // drops the one held
+  }
+  sigprocmask(SIG_SETMASK, &before, nullptr);  // stops here until SIGCONT
+  if (!asked) return;
+  stop_signal = 0;  // before our handler is back: a SIGTSTP until then stops at once
+  sigaction(SIGTSTP, &ours, nullptr);
+  continue_signal = 0;
+  TakeRawAgain();
+}
+
+// After a stop: whoever had the terminal meanwhile may have changed its modes. A terminal
+// that no longer takes raw mode ends the run, as at start.
+void TerminalDevice::TakeRawAgain() {
+  if (EnterRaw()) return;
+  runtime::WriteStandardError(FailureLine(kNoRawMode, errno));
+  throw ProgramEnd{1};
+}
+
+bool TerminalDevice::ActOnSignals() {
   if (any_signal == 0) return false;
   any_signal = 0;  // before the drain: a signal after this point leaves it set again
   DrainWakePipe();
   if (terminate_signal != 0) throw ProgramEnd{128 + terminate_signal};
-  if (stop_signal != 0) {
-    stop_signal = 0;
-    Suspend();
-  }
+  if (stop_signal != 0) Suspend();
   if (continue_signal != 0) {
     // Stopped from outside: whoever had the terminal meanwhile may have changed its modes.
     continue_signal = 0;
-    EnterRaw();
+    TakeRawAgain();
   }
   bool news = false;
   if (break_signal != 0 && !break_marked_) {
@@ -268,6 +466,11 @@ bool TerminalDevice::HandleSignals() {
     news = true;
   }
   return news;
+}
+
+bool TerminalDevice::HandleSignals() {
+  const bool news = ActOnSignals();
+  return std::exchange(unreported_news_, false) || news;
 }
 
 ScreenSize TerminalDevice::Size() {
@@ -284,19 +487,27 @@ std::optional<ScreenSize> TerminalDevice::TakeNewSize() {
 
 void TerminalDevice::WriteAll(const char* data, std::size_t size) {
   while (size > 0) {
-    const ssize_t written = write(fd_, data, size);
+    // Signals first, before every try: a terminal that takes the frame slowly, or not at
+    // all, never keeps a SIGTERM waiting.
+    if (ActOnSignals()) unreported_news_ = true;
+    const ssize_t written = write(out_fd_, data, size);
     if (written > 0) {
       data += written;
       size -= static_cast<std::size_t>(written);
-    } else if (written < 0 && errno == EINTR) {
-      HandleSignals();
-    } else if (written < 0 && errno == EAGAIN) {
+    } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // A break while the terminal takes nothing: the rest of the frame is dropped, the
+      // caller learns of the break and ends.
+      if (break_signal != 0) break;
       bool writable = false;
-      if (WaitFor(fd_, true, -1, writable) < 0 && errno == EINTR) HandleSignals();
-    } else {
+      if (WaitFor(out_fd_, true, -1, writable) < 0 && errno != EINTR) {
+        throw ProgramEnd{kHangUpExitCode};
+      }
+    } else if (written == 0 || errno != EINTR) {
       throw ProgramEnd{kHangUpExitCode};
     }
   }
+  // News that came while writing is the caller's when it next waits: wake that wait.
+  if (unreported_news_) WakeMainPath();
 }
 
 void TerminalDevice::Flush() {

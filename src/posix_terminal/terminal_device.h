@@ -3,14 +3,18 @@
 //
 // The terminal is the controlling one, opened as /dev/tty, never standard input or output,
 // and put in raw mode without discarding type-ahead: no echo, no canonical input, no signal
-// keys, no flow control, no CR/NL translation either way. The settings found at start are put
-// back on every end; a crash restores them from its signal handler. No mode that changes
-// what keys send is switched on and nothing is queried.
+// keys, no flow control, no CR/NL translation either way; a terminal that does not take it
+// is not run on. The settings found at start are put back on every end; a crash, and every
+// other signal whose default action ends the program, restores them from its handler and
+// then ends the program by that signal. No mode that changes what keys send is switched on
+// and nothing is queried.
 //
 // Output is collected into one frame (vt/vt_frame.h lists every sequence it holds) and
 // written in one write(2): before a wait for a key that is not there yet, before a stop, at
-// the end, and when the frame is full. A crash writes out the pending frame before it
-// restores the settings.
+// the end, and when the frame is full. The writes go through a descriptor of their own that
+// never blocks: a terminal that takes no output leaves the program waiting in select() with
+// the wake pipe in view, so that signals are acted on meanwhile. A crash writes out the
+// pending frame before it restores the settings.
 //
 // Keys are read no further than the key being decoded needs (a byte at a time but inside a
 // character), so what follows the last key the program takes stays in the terminal's input
@@ -19,8 +23,9 @@
 // The break key is the terminal's quit character (Ctrl+\ unless the settings say otherwise);
 // SIGINT and SIGQUIT mark a break too. SIGTERM and SIGHUP, and a hang-up of the terminal, end
 // the program with 128 + the signal's number. SIGTSTP gives the terminal back and stops;
-// SIGCONT takes raw mode again. SIGWINCH brings the new size. Handlers only set flags and
-// wake the main path through a pipe; the work is done there.
+// SIGCONT takes raw mode again and cancels a stop not yet made. SIGWINCH brings the new
+// size. Handlers only set flags and wake the main path through a pipe; the work is done
+// there.
 #pragma once
 
 #include <termios.h>
@@ -46,8 +51,10 @@ class TerminalDevice final : public Device {
   TerminalDevice(const TerminalDevice&) = delete;
   TerminalDevice& operator=(const TerminalDevice&) = delete;
 
-  // Opens the controlling terminal and takes raw mode; false when there is none.
+  // Opens the controlling terminal and takes raw mode; false when there is none, or when it
+  // does not take raw mode (then OpenFailure() is the line that says so).
   bool Open();
+  const char* OpenFailure() const { return failure_; }
 
   ScreenSize Size() override;
   std::optional<ScreenSize> TakeNewSize() override;
@@ -62,14 +69,23 @@ class TerminalDevice final : public Device {
  private:
   // Writes out the frame collected so far.
   void Flush();
-  void EnterRaw();
+  // Takes raw mode; false when the terminal does not take it.
+  bool EnterRaw();
+  void TakeRawAgain();
   void Suspend();
-  // Acts on the signals that came; true when a break or a new size is news for the caller.
+  // Acts on the signals that came; true when a break or a new size came with them.
+  bool ActOnSignals();
+  // The same, for a caller about to wait: true when there is news for it, also news that
+  // came while a frame was written.
   bool HandleSignals();
+  void CloseDescriptors();
   void WriteAll(const char* data, std::size_t size);
   static void WriteFrame(void* device, const char* data, std::size_t size);
 
   int fd_ = -1;
+  int out_fd_ = -1;  // the same terminal, for writing without blocking
+  const char* failure_ = nullptr;
+  bool unreported_news_ = false;
   termios saved_{};
   TerminalCharset charset_;
   VtInput input_;

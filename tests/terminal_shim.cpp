@@ -1,0 +1,142 @@
+// Loaded into the program under test (LD_PRELOAD) to make its terminal misbehave in ways a
+// pseudo-terminal does not on its own. Each behaviour is asked for in the environment:
+//
+//   TERMINAL_SHIM_SEEN=file        created at the first write to a terminal: the shim is in
+//   TERMINAL_SHIM_WRITE_MAX=n      a write to a terminal takes at most n bytes, and every
+//                                  other one fails first, with EINTR and (where the
+//                                  descriptor does not block) EAGAIN in turn
+//   TERMINAL_SHIM_PAUSE_MS=ms      after a write to a terminal that holds a cursor move, the
+//                                  next select() begins only after that pause: a signal
+//                                  sent meanwhile comes just before the program waits
+//   TERMINAL_SHIM_TCSETATTR=calls  one letter for each tcsetattr call, used in turn and from
+//                                  the start again: o as asked, e fails with EINTR, f fails
+//                                  with EIO, n says it succeeded and changes nothing, p as
+//                                  asked after the pause of TERMINAL_SHIM_PAUSE_MS
+#if !defined(_GNU_SOURCE)
+#define _GNU_SOURCE  // RTLD_NEXT
+#endif
+#include <dlfcn.h>
+#include <sys/select.h>
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+namespace {
+
+using WriteFunction = ssize_t (*)(int, const void*, size_t);
+using SetFunction = int (*)(int, int, const termios*);
+using SelectFunction = int (*)(int, fd_set*, fd_set*, fd_set*, timeval*);
+
+bool pause_next_select = false;
+
+// The C library's own functions, looked up once (no guarded statics: nothing here needs
+// the C++ run-time).
+WriteFunction real_write = nullptr;
+SelectFunction real_select = nullptr;
+SetFunction real_tcsetattr = nullptr;
+
+template <typename Function>
+Function Real(Function& slot, const char* name) {
+  if (slot == nullptr) slot = reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+  return slot;
+}
+
+WriteFunction RealWrite() {
+  return Real(real_write, "write");
+}
+
+SelectFunction RealSelect() {
+  return Real(real_select, "select");
+}
+
+SetFunction RealTcsetattr() {
+  return Real(real_tcsetattr, "tcsetattr");
+}
+
+long Setting(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? 0 : std::strtol(value, nullptr, 10);
+}
+
+// ESC [ digits ; digits H somewhere in the bytes.
+bool HoldsCursorMove(const char* bytes, size_t size) {
+  for (size_t i = 0; i + 1 < size; ++i) {
+    if (bytes[i] != '\033' || bytes[i + 1] != '[') continue;
+    size_t j = i + 2;
+    bool semicolon = false;
+    while (j < size && ((bytes[j] >= '0' && bytes[j] <= '9') || (bytes[j] == ';' && !semicolon))) {
+      semicolon = semicolon || bytes[j] == ';';
+      ++j;
+    }
+    if (semicolon && j < size && bytes[j] == 'H') return true;
+  }
+  return false;
+}
+
+void Pause(long ms) {
+  timespec left{ms / 1000, (ms % 1000) * 1000000};
+  while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace
+
+extern "C" ssize_t write(int fd, const void* data, size_t size) {
+  static unsigned calls = 0;
+  if (size == 0 || isatty(fd) == 0) return RealWrite()(fd, data, size);
+  const int saved_errno = errno;
+  if (const char* seen = std::getenv("TERMINAL_SHIM_SEEN"); seen != nullptr && calls == 0) {
+    const int file = open(seen, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (file >= 0) close(file);
+  }
+  ++calls;
+  errno = saved_errno;
+  if (const long most = Setting("TERMINAL_SHIM_WRITE_MAX"); most > 0) {
+    if (calls % 2 == 0) {
+      // EAGAIN only where the descriptor does not block: a blocking one never says it.
+      const bool nonblocking = (fcntl(fd, F_GETFL) & O_NONBLOCK) != 0;
+      errno = calls % 4 == 0 && nonblocking ? EAGAIN : EINTR;
+      return -1;
+    }
+    if (size > static_cast<size_t>(most)) size = static_cast<size_t>(most);
+  }
+  const ssize_t written = RealWrite()(fd, data, size);
+  if (written > 0 && HoldsCursorMove(static_cast<const char*>(data), static_cast<size_t>(written))) {
+    pause_next_select = true;
+  }
+  return written;
+}
+
+extern "C" int select(int count, fd_set* reads, fd_set* writes, fd_set* errors, timeval* limit) {
+  if (pause_next_select) {
+    pause_next_select = false;
+    if (const long pause = Setting("TERMINAL_SHIM_PAUSE_MS"); pause > 0) Pause(pause);
+  }
+  return RealSelect()(count, reads, writes, errors, limit);
+}
+
+extern "C" int tcsetattr(int fd, int when, const termios* settings) {
+  static unsigned calls = 0;
+  const char* pattern = std::getenv("TERMINAL_SHIM_TCSETATTR");
+  if (pattern == nullptr || *pattern == '\0') return RealTcsetattr()(fd, when, settings);
+  switch (pattern[calls++ % std::strlen(pattern)]) {
+    case 'e':
+      errno = EINTR;
+      return -1;
+    case 'f':
+      errno = EIO;
+      return -1;
+    case 'n':
+      return 0;
+    case 'p':
+      Pause(Setting("TERMINAL_SHIM_PAUSE_MS"));
+      return RealTcsetattr()(fd, when, settings);
+    default:
+      return RealTcsetattr()(fd, when, settings);
+  }
+}

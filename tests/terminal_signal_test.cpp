@@ -1,0 +1,395 @@
+// The built program on a pseudo-terminal under signals at awkward moments and a terminal
+// that takes its output badly (short writes, no output at all, settings that do not take).
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "exercise_texts.h"
+#include "pty_harness.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define SUITE_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SUITE_SANITIZED 1
+#endif
+#endif
+
+namespace {
+
+using pty_test::Options;
+using pty_test::PtyRun;
+using namespace exercise_texts;
+using namespace std::chrono_literals;
+
+std::vector<int> InInterval(const std::vector<int>& a) {
+  std::vector<int> b;
+  for (int x : a) {
+    if (x >= -1 && x <= 2) b.push_back(x);
+  }
+  return b;
+}
+
+void ExpectRestored(const PtyRun& run) {
+  EXPECT_TRUE(pty_test::SameSettings(run.SettingsBefore(), run.SettingsNow()))
+      << "terminal settings differ after the end";
+}
+
+// Signals that dump core would leave core files behind.
+void NoCoreFiles() {
+  const rlimit none{0, 0};
+  setrlimit(RLIMIT_CORE, &none);
+}
+
+// The program under the terminal shim: `environment` ("NAME=value") for it and for the
+// shim, which is loaded first. `seen` is the file the shim creates once it is in.
+Options ShimOptions(const std::vector<std::string>& environment, const std::string& seen) {
+  Options options;
+  options.program = "/usr/bin/env";
+  options.arguments = {"LD_PRELOAD=" TERMINAL_SHIM_PATH, "TERMINAL_SHIM_SEEN=" + seen,
+                       // The shim comes before the sanitizers' run-time in the library list.
+                       "ASAN_OPTIONS=verify_asan_link_order=0"};
+  options.arguments.insert(options.arguments.end(), environment.begin(), environment.end());
+  for (const std::string& word : pty_test::CommandUnderTest())
+    options.arguments.push_back(word);
+  return options;
+}
+
+// A file name for the shim to create, removed again at the end of the test.
+class SeenFile {
+ public:
+  SeenFile() {
+    char name[] = "/tmp/array-exercise-shim-XXXXXX";
+    const int fd = mkstemp(name);
+    if (fd >= 0) close(fd);
+    path_ = name;
+    std::remove(path_.c_str());
+  }
+  ~SeenFile() { std::remove(path_.c_str()); }
+  SeenFile(const SeenFile&) = delete;
+  SeenFile& operator=(const SeenFile&) = delete;
+  const std::string& Path() const { return path_; }
+  bool Exists() const { return access(path_.c_str(), F_OK) == 0; }
+
+ private:
+  std::string path_;
+};
+
+// The shim makes its file at the program's first write to the terminal.
+#define SKIP_UNLESS_SHIM_WAS_IN(run, seen)                                           \
+  if (!(run).WaitUntil([&] { return (seen).Exists(); }, 3s))                         \
+  GTEST_SKIP() << "the terminal shim cannot be loaded into the program here"
+
+// --- Signals while the terminal takes no output ---------------------------------------------
+
+struct EndCase {
+  int signal;
+  int exit_code;
+};
+
+void PrintTo(const EndCase& c, std::ostream* out) {
+  *out << "signal " << c.signal;
+}
+
+class WhileOutputIsBlocked : public testing::TestWithParam<EndCase> {};
+
+// Nobody reads the terminal; typing fills it with echo until the program can write no more
+// and reads no more. The signal must still end the program at once.
+TEST_P(WhileOutputIsBlocked, TheSignalEndsTheProgramAtOnce) {
+  PtyRun run;
+  ASSERT_TRUE(run.WaitForText(kPromptShown));
+  std::string typing;
+  for (int i = 0; i < 60000; ++i)
+    typing += "1\x7f";  // a digit and its erasure: four bytes of echo for two typed
+  const std::size_t typed = run.SendWithoutReading(typing, 300ms);
+  ASSERT_LT(typed, typing.size()) << "the terminal took all of the echo";
+  run.Signal(GetParam().signal);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(run.WaitForExitWithoutReading(2s), GetParam().exit_code);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+  ExpectRestored(run);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, WhileOutputIsBlocked,
+                         testing::Values(EndCase{SIGTERM, 143}, EndCase{SIGHUP, 129},
+                                         EndCase{SIGINT, 255}, EndCase{SIGQUIT, 255}));
+
+// --- Stops and continues ---------------------------------------------------------------------
+
+// Bursts of stops, continues and resizes, each followed by one SIGCONT: after it the program
+// runs (a stop asked for while it was already stopping is not made after it), in raw mode.
+TEST(Signals, AfterTheLastContinueTheProgramRuns) {
+  PtyRun run;
+  ASSERT_TRUE(run.WaitForText(kPromptShown));
+  run.Send("1");
+  ASSERT_TRUE(run.WaitForText(kPrompt + "1"));
+  std::mt19937 random(17);
+  const auto pause = [&random](unsigned most_us) {
+    const auto until =
+        std::chrono::steady_clock::now() + std::chrono::microseconds(random() % most_us);
+    while (std::chrono::steady_clock::now() < until) {
+    }
+  };
+  constexpr int kSignals[] = {SIGTSTP, SIGCONT, SIGWINCH};
+  for (int burst = 0; burst < 200; ++burst) {
+    for (int i = 0; i < 300; ++i) {
+      run.Signal(kSignals[random() % 3]);
+      if (random() % 8 == 0) pause(50);
+    }
+    // A stop, and another one while the program is acting on the first.
+    run.Signal(SIGTSTP);
+    pause(100);
+    run.Signal(SIGTSTP);
+    usleep(3 * 1000);  // the program stops, or has stopped and gone on
+    run.Signal(SIGCONT);
+    usleep(5 * 1000);
+    ASSERT_TRUE(run.WaitUntil([&] { return run.ProcessState() != 'T'; }, 1s))
+        << "stopped after the last SIGCONT, burst " << burst;
+  }
+  ASSERT_TRUE(run.WaitUntil([&] { return (run.SettingsNow().c_lflag & ICANON) == 0; }));
+  run.Send("2\r");
+  ASSERT_TRUE(run.WaitForText(kExplanation)) << run.Output().substr(0, 200);
+  EXPECT_EQ(Numbers(run.Row(3)).size(), 12U);
+  run.Send(" ");
+  EXPECT_EQ(run.WaitForExit(), 0);
+  ExpectRestored(run);
+}
+
+// A SIGCONT that comes while the program is still giving the terminal back for a SIGTSTP
+// (the shim holds it there) cancels that stop, as the system cancels a stop still pending.
+TEST(Signals, AContinueCancelsAStopNotYetMade) {
+  SeenFile seen;
+  // tcsetattr: raw mode, the settings given back for the stop (held), raw mode again, the end.
+  PtyRun run(ShimOptions({"TERMINAL_SHIM_TCSETATTR=opoo", "TERMINAL_SHIM_PAUSE_MS=400"},
+                         seen.Path()));
+  SKIP_UNLESS_SHIM_WAS_IN(run, seen);
+  ASSERT_TRUE(run.WaitForText(kPromptShown));
+  run.Send("1");
+  ASSERT_TRUE(run.WaitForText(kPrompt + "1"));
+  run.Signal(SIGTSTP);
+  run.WaitUntil([] { return false; }, 100ms);
+  run.Signal(SIGCONT);
+  run.WaitUntil([] { return false; }, 600ms);
+  EXPECT_NE(run.ProcessState(), 'T') << "stopped after the SIGCONT";
+  ASSERT_TRUE(run.WaitUntil([&] { return (run.SettingsNow().c_lflag & ICANON) == 0; }, 1s));
+  run.Send("2\r");
+  ASSERT_TRUE(run.WaitForText(kExplanation));
+  run.Send(" ");
+  EXPECT_EQ(run.WaitForExit(), 0);
+  ExpectRestored(run);
+}
+
+// --- Signals that end the program ------------------------------------------------------------
+
+class EndingSignal : public testing::TestWithParam<int> {};
+
+// Sent mid-line: the settings are back, and the program ended by that very signal.
+TEST_P(EndingSignal, GivesTheTerminalBackAndEndsByIt) {
+  NoCoreFiles();
+  PtyRun run;
+  ASSERT_TRUE(run.WaitForText(kPromptShown));
+  run.Send("4");
+  ASSERT_TRUE(run.WaitForText(kPrompt + "4"));
+  run.Signal(GetParam());
+  EXPECT_NE(run.WaitForExit(2s), -1) << "still running after signal " << GetParam();
+  EXPECT_EQ(run.EndSignal(), GetParam());
+  ExpectRestored(run);
+}
+
+std::vector<int> EndingSignals() {
+  std::vector<int> signals = {SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE};
+#if defined(SIGXCPU) && defined(SIGXFSZ) && defined(SIGVTALRM) && defined(SIGPROF)
+  signals.insert(signals.end(), {SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF});
+#endif
+#if defined(SIGSYS) && defined(SIGTRAP)
+  signals.insert(signals.end(), {SIGSYS, SIGTRAP});
+#endif
+#if defined(SIGIO) && defined(__linux__)  // elsewhere its default action is to ignore it
+  signals.push_back(SIGIO);
+#endif
+#if defined(SIGPWR) && defined(__linux__)
+  signals.push_back(SIGPWR);
+#endif
+#if defined(SIGSTKFLT)
+  signals.push_back(SIGSTKFLT);
+#endif
+#if defined(SIGEMT)
+  signals.push_back(SIGEMT);
+#endif
+#if defined(SIGRTMIN) && defined(SIGRTMAX)
+  for (const int signal : {SIGRTMIN, SIGRTMIN + 1, SIGRTMAX})
+    signals.push_back(signal);
+#endif
+#if !defined(SUITE_SANITIZED)  // with the sanitizers, they report crashes themselves
+  for (const int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+    signals.push_back(signal);
+#endif
+  return signals;
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal, testing::ValuesIn(EndingSignals()),
+                         [](const testing::TestParamInfo<int>& signal) {
+                           return "Signal" + std::to_string(signal.param);
+                         });
+
+// --- Wake-ups --------------------------------------------------------------------------------
+
+// A resize arriving just before the program waits (the shim holds the wait back after each
+// cursor move) is followed at once, without a key.
+TEST(WakeUps, ASignalJustBeforeTheWaitIsActedOn) {
+  SeenFile seen;
+  PtyRun run(ShimOptions({"TERMINAL_SHIM_PAUSE_MS=400"}, seen.Path()));
+  SKIP_UNLESS_SHIM_WAS_IN(run, seen);
+  ASSERT_TRUE(run.WaitForText(kPromptShown));
+  run.Send("3\r");
+  ASSERT_TRUE(run.WaitForText(kExplanation));
+  const std::size_t before = run.Output().size();
+  run.Resize(80, 20);
+  ASSERT_TRUE(run.WaitUntil([&] { return run.Output().find('H', before) != std::string::npos; }))
+      << "no cursor move after the resize";
+  run.Resize(80, 5);  // the cursor, on row 9, goes to row 5
+  EXPECT_TRUE(run.WaitUntil(
+      [&] { return run.Output().find("\033[5;", before) != std::string::npos; }, 3s))
+      << "the second resize waits for a key";
+  run.Send(" ");
+  EXPECT_EQ(run.WaitForExit(), 0);
+  ExpectRestored(run);
+}
+
+// Signals at the wait leave nothing behind that keeps the program busy.
+TEST(WakeUps, NoBusyWaitAfterSignals) {
+  PtyRun run;
+  ASSERT_TRUE(run.WaitForText(kPromptShown));
+  run.Send("3\r");
+  ASSERT_TRUE(run.WaitForText(kExplanation));
+  for (int i = 0; i < 3; ++i) {
+    run.Resize(80 - i, 25);
+    run.Signal(SIGCONT);
+  }
+  run.WaitUntil([] { return false; }, 200ms);
+  const long before = run.CpuTicks();
+  if (before < 0) GTEST_SKIP() << "no /proc here to read the program's CPU time from";
+  usleep(500 * 1000);
+  EXPECT_LE(run.CpuTicks() - before, 2) << "it uses the CPU while it waits";
+  run.Send(" ");
+  EXPECT_EQ(run.WaitForExit(), 0);
+}
+
+// --- A terminal that takes writes in pieces --------------------------------------------------
+
+// Every write takes at most a few bytes, and every other one fails first (EINTR, EAGAIN): the
+// screen is the same as ever, also for what is written at the end (the break's ^C).
+TEST(ShortWrites, TheScreenIsComplete) {
+  {
+    SeenFile seen;
+    PtyRun run(ShimOptions({"TERMINAL_SHIM_WRITE_MAX=3"}, seen.Path()));
+    SKIP_UNLESS_SHIM_WAS_IN(run, seen);
+    ASSERT_TRUE(run.WaitForText(kPromptShown)) << run.Output().substr(0, 200);
+    run.Send("5\r");
+    ASSERT_TRUE(run.WaitForText(kExplanation)) << run.Output().substr(0, 400);
+    run.Send(" ");
+    EXPECT_EQ(run.WaitForExit(), 0);
+    const std::vector<int> a = Numbers(run.Row(3));
+    EXPECT_EQ(a.size(), 5U) << run.Row(3);
+    EXPECT_EQ(run.Row(3).size(), 15U) << run.Row(3);
+    EXPECT_EQ(Numbers(run.Row(7)), InInterval(a));
+    EXPECT_EQ(run.Row(7).size(), 3 * InInterval(a).size()) << run.Row(7);
+    std::vector<std::string> expected = {kPrompt + "5", "",         kHeadingA,    run.Row(3),
+                                         "",            kHeadingB, kExplanation, run.Row(7)};
+    if (expected.back().empty()) expected.pop_back();
+    EXPECT_EQ(run.Rows(), expected);
+    ExpectRestored(run);
+  }
+  {
+    SeenFile seen;
+    PtyRun run(ShimOptions({"TERMINAL_SHIM_WRITE_MAX=1"}, seen.Path()));
+    ASSERT_TRUE(run.WaitForText(kPromptShown)) << run.Output().substr(0, 200);
+    run.Send("12");
+    ASSERT_TRUE(run.WaitForText(kPrompt + "12"));
+    run.Send("\x1c");  // the break key: ^C and the line end are the last frame
+    EXPECT_EQ(run.WaitForExit(), 255);
+    EXPECT_EQ(run.Rows(), std::vector<std::string>{kPrompt + "12^C"});
+    EXPECT_EQ(run.CursorRow(), 1);
+    EXPECT_EQ(run.CursorColumn(), 0);
+    ExpectRestored(run);
+  }
+}
+
+// --- Descriptors and settings ----------------------------------------------------------------
+
+// With standard input closed, /dev/tty opens as descriptor 0: still the terminal.
+TEST(Descriptors, ClosedStandardInput) {
+  Options options;
+  options.program = "/bin/sh";
+  options.arguments = {"-c", "exec \"$@\" <&-", "sh"};
+  for (const std::string& word : pty_test::CommandUnderTest())
+    options.arguments.push_back(word);
+  PtyRun run(options);
+  ASSERT_TRUE(run.WaitForText(kPromptShown)) << run.Output();
+  run.Send("3\r");
+  ASSERT_TRUE(run.WaitForText(kExplanation)) << run.Output();
+  EXPECT_EQ(Numbers(run.Row(3)).size(), 3U);
+  run.Send(" ");
+  EXPECT_EQ(run.WaitForExit(), 0);
+  ExpectRestored(run);
+}
+
+struct SettingsCase {
+  const char* calls;  // what each tcsetattr does in turn (see the shim)
+  int exit_code;
+  const char* shown;  // a line on the screen at the end; nullptr: a plain run
+  bool runs;          // the exercise runs
+};
+
+void PrintTo(const SettingsCase& c, std::ostream* out) {
+  *out << "tcsetattr calls " << c.calls;
+}
+
+class SettingsChanges : public testing::TestWithParam<SettingsCase> {};
+
+TEST_P(SettingsChanges, AreRetriedAndChecked) {
+  const SettingsCase& c = GetParam();
+  SeenFile seen;
+  PtyRun run(ShimOptions({std::string("TERMINAL_SHIM_TCSETATTR=") + c.calls}, seen.Path()));
+  SKIP_UNLESS_SHIM_WAS_IN(run, seen);
+  if (c.runs) {
+    ASSERT_TRUE(run.WaitForText(kPromptShown)) << run.Output();
+    EXPECT_EQ(run.SettingsNow().c_lflag & (ICANON | ECHO), 0U) << "not in raw mode";
+    run.Send("3\r");
+    ASSERT_TRUE(run.WaitForText(kExplanation));
+    run.Send(" ");
+  }
+  EXPECT_EQ(run.WaitForExit(), c.exit_code);
+  if (c.shown != nullptr) {
+    EXPECT_TRUE(run.AnyRowContains(c.shown)) << run.Output();
+  } else {
+    ExpectRestored(run);
+  }
+  if (!c.runs) {
+    EXPECT_FALSE(run.AnyRowContains(kPromptShown)) << "it ran in cooked mode";
+    EXPECT_EQ(run.Rows().size(), 1U) << run.Output();  // one line, nothing else
+    ExpectRestored(run);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, SettingsChanges,
+    testing::Values(
+        // Every change interrupted once: taken on the second try, at start and at the end.
+        SettingsCase{"eo", 0, nullptr, true},
+        // Refused, or said to be made and not made: one line, exit 1, never a cooked run.
+        SettingsCase{"f", 1, "array-exercise: the terminal cannot be put in raw mode", false},
+        SettingsCase{"n", 1, "array-exercise: the terminal cannot be put in raw mode", false},
+        // Raw mode taken, the settings not put back at the end: said so.
+        SettingsCase{"of", 0, "array-exercise: the terminal's settings could not be restored",
+                     true}));
+
+}  // namespace
