@@ -171,12 +171,7 @@ PtyRun::PtyRun(const Options& options) {
                                          ? CommandUnderTest()
                                          : std::vector<std::string>{options.program};
     words.insert(words.end(), options.arguments.begin(), options.arguments.end());
-    std::vector<char*> argv;
-    for (const std::string& word : words)
-      argv.push_back(const_cast<char*>(word.c_str()));
-    argv.push_back(nullptr);
-    execvp(argv[0], argv.data());
-    _exit(127);
+    Exec(words);
   }
   close(pid_pipe[1]);
   if (read(pid_pipe[0], &program_pid_, sizeof program_pid_) != sizeof program_pid_) {
@@ -467,6 +462,15 @@ bool SameSettings(const termios& a, const termios& b) {
          cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
 }
 
+void Exec(const std::vector<std::string>& words) {
+  std::vector<char*> argv;
+  for (const std::string& word : words)
+    argv.push_back(const_cast<char*>(word.c_str()));
+  argv.push_back(nullptr);
+  execvp(argv[0], argv.data());
+  _exit(127);
+}
+
 DetachedResult RunWithoutTerminal(const std::vector<std::string>& argv) {
   int out_pipe[2];
   int err_pipe[2];
@@ -480,12 +484,7 @@ DetachedResult RunWithoutTerminal(const std::vector<std::string>& argv) {
     dup2(err_pipe[1], STDERR_FILENO);
     for (int fd : {null, out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]})
       close(fd);
-    std::vector<char*> args;
-    for (const std::string& a : argv)
-      args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execvp(args[0], args.data());
-    _exit(127);
+    Exec(argv);
   }
   close(out_pipe[1]);
   close(err_pipe[1]);

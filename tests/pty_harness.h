@@ -108,6 +108,10 @@ class PtyRun {
 
 bool SameSettings(const termios& a, const termios& b);
 
+// In a child just forked: becomes `words` (the first one looked up on PATH); 127 when it
+// cannot be run.
+[[noreturn]] void Exec(const std::vector<std::string>& words);
+
 // Runs the program with no controlling terminal; returns its exit code and what it wrote.
 struct DetachedResult {
   int exit_code = -1;

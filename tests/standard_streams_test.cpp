@@ -67,12 +67,7 @@ class Detached {
         if (fd > STDERR_FILENO) close(fd);
       }
       signal(SIGPIPE, ignore_sigpipe ? SIG_IGN : SIG_DFL);
-      std::vector<char*> argv;
-      for (const std::string& word : words)
-        argv.push_back(const_cast<char*>(word.c_str()));
-      argv.push_back(nullptr);
-      execvp(argv[0], argv.data());
-      _exit(127);
+      pty_test::Exec(words);
     }
     close(err_pipe[1]);
     err_ = err_pipe[0];
