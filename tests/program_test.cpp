@@ -27,7 +27,8 @@ runtime::TimeOfDay TypicalClock() {
 using namespace exercise_texts;
 
 struct ProgramRun {
-  explicit ProgramRun(console::ScreenSize size = {}) : device(size), screen(size), report(screen, device) {
+  explicit ProgramRun(console::ScreenSize size = {})
+      : device(size), screen(size), report(screen, device) {
     runtime::SetTimeOfDaySource(&TypicalClock);
   }
   ~ProgramRun() { runtime::SetTimeOfDaySource(&runtime::LocalTimeOfDay); }

@@ -299,8 +299,7 @@ int PtyRun::WaitForExitWithoutReading(std::chrono::milliseconds limit) {
   return exit_code_;
 }
 
-std::size_t PtyRun::SendWithoutReading(const std::string& bytes,
-                                       std::chrono::milliseconds stall) {
+std::size_t PtyRun::SendWithoutReading(const std::string& bytes, std::chrono::milliseconds stall) {
   std::size_t done = 0;
   auto last_progress = Clock::now();
   while (done < bytes.size() && Clock::now() - last_progress < stall) {

@@ -36,8 +36,8 @@ class ScratchLocale {
   ScratchLocale(const std::string& source, const std::string& charmap)
       : name_(source + "." + charmap) {
     std::error_code error;
-    std::string folder = (std::filesystem::temp_directory_path(error) /
-                          "array-exercise-locale-XXXXXX").string();
+    std::string folder =
+        (std::filesystem::temp_directory_path(error) / "array-exercise-locale-XXXXXX").string();
     if (error || mkdtemp(folder.data()) == nullptr) return;
     folder_ = folder;
     const std::string target = folder_ + "/" + name_;

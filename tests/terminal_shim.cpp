@@ -16,8 +16,8 @@
 #define _GNU_SOURCE  // RTLD_NEXT
 #endif
 #include <dlfcn.h>
-#include <sys/select.h>
 #include <fcntl.h>
+#include <sys/select.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -106,7 +106,8 @@ extern "C" ssize_t write(int fd, const void* data, size_t size) {
     if (size > static_cast<size_t>(most)) size = static_cast<size_t>(most);
   }
   const ssize_t written = RealWrite()(fd, data, size);
-  if (written > 0 && HoldsCursorMove(static_cast<const char*>(data), static_cast<size_t>(written))) {
+  if (written > 0 &&
+      HoldsCursorMove(static_cast<const char*>(data), static_cast<size_t>(written))) {
     pause_next_select = true;
   }
   return written;

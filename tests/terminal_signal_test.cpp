@@ -84,8 +84,8 @@ class SeenFile {
 };
 
 // The shim makes its file at the program's first write to the terminal.
-#define SKIP_UNLESS_SHIM_WAS_IN(run, seen)                                           \
-  if (!(run).WaitUntil([&] { return (seen).Exists(); }, 3s))                         \
+#define SKIP_UNLESS_SHIM_WAS_IN(run, seen)                   \
+  if (!(run).WaitUntil([&] { return (seen).Exists(); }, 3s)) \
   GTEST_SKIP() << "the terminal shim cannot be loaded into the program here"
 
 // --- Signals while the terminal takes no output ---------------------------------------------
@@ -168,8 +168,8 @@ TEST(Signals, AfterTheLastContinueTheProgramRuns) {
 TEST(Signals, AContinueCancelsAStopNotYetMade) {
   SeenFile seen;
   // tcsetattr: raw mode, the settings given back for the stop (held), raw mode again, the end.
-  PtyRun run(ShimOptions({"TERMINAL_SHIM_TCSETATTR=opoo", "TERMINAL_SHIM_PAUSE_MS=400"},
-                         seen.Path()));
+  PtyRun run(
+      ShimOptions({"TERMINAL_SHIM_TCSETATTR=opoo", "TERMINAL_SHIM_PAUSE_MS=400"}, seen.Path()));
   SKIP_UNLESS_SHIM_WAS_IN(run, seen);
   ASSERT_TRUE(run.WaitForText(kPromptShown));
   run.Send("1");
@@ -256,8 +256,8 @@ TEST(WakeUps, ASignalJustBeforeTheWaitIsActedOn) {
   ASSERT_TRUE(run.WaitUntil([&] { return run.Output().find('H', before) != std::string::npos; }))
       << "no cursor move after the resize";
   run.Resize(80, 5);  // the cursor, on row 9, goes to row 5
-  EXPECT_TRUE(run.WaitUntil(
-      [&] { return run.Output().find("\033[5;", before) != std::string::npos; }, 3s))
+  EXPECT_TRUE(
+      run.WaitUntil([&] { return run.Output().find("\033[5;", before) != std::string::npos; }, 3s))
       << "the second resize waits for a key";
   run.Send(" ");
   EXPECT_EQ(run.WaitForExit(), 0);
@@ -302,8 +302,8 @@ TEST(ShortWrites, TheScreenIsComplete) {
     EXPECT_EQ(run.Row(3).size(), 15U) << run.Row(3);
     EXPECT_EQ(Numbers(run.Row(7)), InInterval(a));
     EXPECT_EQ(run.Row(7).size(), 3 * InInterval(a).size()) << run.Row(7);
-    std::vector<std::string> expected = {kPrompt + "5", "",         kHeadingA,    run.Row(3),
-                                         "",            kHeadingB, kExplanation, run.Row(7)};
+    std::vector<std::string> expected = {kPrompt + "5", "",           kHeadingA, run.Row(3), "",
+                                         kHeadingB,     kExplanation, run.Row(7)};
     if (expected.back().empty()) expected.pop_back();
     EXPECT_EQ(run.Rows(), expected);
     ExpectRestored(run);

@@ -491,7 +491,10 @@ TEST(CommandLine, HelpVersionAndUnknownOptions) {
        "",
        unknown + "--?\u07ff\u0800€\uffff😀\U0010ffff'\n" + usage},
       // A bad continuation byte as the second, third and fourth; a character cut at the end.
-      {{"--\xd0" "A\xe2\x82" "A\xf0\x9f\x98" "Aж\xe2\x82"},
+      {{"--\xd0"
+        "A\xe2\x82"
+        "A\xf0\x9f\x98"
+        "Aж\xe2\x82"},
        2,
        "",
        unknown + "--?A?\?A?\?\?Aж?\?'\n" + usage},

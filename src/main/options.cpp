@@ -55,9 +55,9 @@ std::size_t AppendShowable(std::string_view text, std::span<char> out, std::size
     const std::string_view rest = text.substr(i);
     const std::size_t length = Utf8Length(rest);
     const auto lead = static_cast<unsigned char>(rest[0]);
-    const bool control = length == 1 ? lead < 0x20 || lead == 0x7F
-                                     : length == 2 && lead == 0xC2 &&
-                                           static_cast<unsigned char>(rest[1]) < 0xA0;
+    const bool control =
+        length == 1 ? lead < 0x20 || lead == 0x7F
+                    : length == 2 && lead == 0xC2 && static_cast<unsigned char>(rest[1]) < 0xA0;
     if (length > 0 && !control && used + length <= out.size()) {
       used = Append(rest.substr(0, length), out, used);
     } else {

@@ -49,12 +49,12 @@ constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 // The other signals a program may be sent whose default action ends it, as far as this
 // system has them; the real-time ones are added at run time.
 constexpr int kEndingSignals[] = {
-    SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE,
+    SIGUSR1,   SIGUSR2, SIGALRM,   SIGPIPE,
 #if defined(SIGXCPU) && defined(SIGXFSZ) && defined(SIGVTALRM) && defined(SIGPROF)
-    SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF,
+    SIGXCPU,   SIGXFSZ, SIGVTALRM, SIGPROF,
 #endif
 #if defined(SIGSYS) && defined(SIGTRAP)
-    SIGSYS,  SIGTRAP,
+    SIGSYS,    SIGTRAP,
 #endif
 #if defined(SIGIO)
     SIGIO,
@@ -136,7 +136,8 @@ bool EmergencyRestore() {
   if (emergency_fd < 0) return true;
   while (tcsetattr(emergency_fd, TCSANOW, &emergency_settings) != 0) {
     if (errno != EINTR) {
-      [[maybe_unused]] const ssize_t ignored = write(STDERR_FILENO, kNotRestored, sizeof kNotRestored - 1);
+      [[maybe_unused]] const ssize_t ignored =
+          write(STDERR_FILENO, kNotRestored, sizeof kNotRestored - 1);
       return false;
     }
   }
@@ -360,10 +361,10 @@ bool TerminalDevice::EnterRaw() {
   // tcsetattr succeeds when it made any of the changes: what counts is what holds now.
   termios now{};
   if (tcgetattr(fd_, &now) != 0) return false;
-  const bool taken =
-      (now.c_lflag & (ECHO | ICANON | ISIG | IEXTEN)) == 0 && (now.c_oflag & OPOST) == 0 &&
-      (now.c_iflag & (IXON | ICRNL | INLCR | IGNCR)) == 0 && now.c_cc[VMIN] == 1 &&
-      now.c_cc[VTIME] == 0;
+  const bool taken = (now.c_lflag & (ECHO | ICANON | ISIG | IEXTEN)) == 0 &&
+                     (now.c_oflag & OPOST) == 0 &&
+                     (now.c_iflag & (IXON | ICRNL | INLCR | IGNCR)) == 0 && now.c_cc[VMIN] == 1 &&
+                     now.c_cc[VTIME] == 0;
   if (!taken) errno = 0;
   return taken;
 }
