@@ -9,12 +9,7 @@
 namespace exercise {
 namespace {
 
-// `text` after the `used` bytes of `out`, as far as it fits; returns the bytes now used.
-std::size_t Append(std::string_view text, std::span<char> out, std::size_t used) {
-  const std::size_t size = std::min(text.size(), out.size() - used);
-  std::copy_n(text.data(), size, out.data() + used);
-  return used + size;
-}
+using runtime::Append;
 
 // The length of the UTF-8 character `text` begins with; 0 when it begins with no whole,
 // well-formed one: a stray continuation byte, a lead that is never used (0xC0, 0xC1, 0xF5

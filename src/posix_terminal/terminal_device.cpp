@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -276,22 +277,18 @@ int WaitFor(int fd, bool for_writing, int timeout_ms, bool& fd_ready) {
 
 // One line for standard error: `what`, and the system's reason when there is one.
 const char* FailureLine(const char* what, int error) {
-  static char line[200];
-  std::size_t used = 0;
-  const auto put = [&used](const char* text) {
-    while (*text != '\0' && used + 2 < sizeof line)
-      line[used++] = *text++;
-  };
-  put("array-exercise: ");
-  put(what);
+  static std::array<char, 200> line{};
+  const std::span<char> text(line.data(), line.size() - 2);  // room for the line end and NUL
+  std::size_t used = runtime::Append("array-exercise: ", text, 0);
+  used = runtime::Append(what, text, used);
   if (error != 0) {
-    put(" (");
-    put(std::strerror(error));
-    put(")");
+    used = runtime::Append(" (", text, used);
+    used = runtime::Append(std::strerror(error), text, used);
+    used = runtime::Append(")", text, used);
   }
   line[used++] = '\n';
   line[used] = '\0';
-  return line;
+  return line.data();
 }
 
 }  // namespace

@@ -101,13 +101,6 @@ bool WaitUntilWritable(int fd) {
 }
 #endif
 
-// `text` after the `used` bytes of `out`, as far as it fits; returns the bytes now used.
-std::size_t Append(std::string_view text, std::span<char> out, std::size_t used) {
-  const std::size_t size = std::min(text.size(), out.size() - used);
-  std::copy_n(text.data(), size, out.data() + used);
-  return used + size;
-}
-
 // All of `text` to a file descriptor of the C library; 0, or the error number.
 int WriteToDescriptor(int fd, std::span<const char> text) {
   while (!text.empty()) {
@@ -172,6 +165,12 @@ int WriteStandardOutput(std::string_view text) {
 
 int WriteStandardError(std::string_view line) {
   return WriteToDescriptor(2, {line.data(), line.size()});
+}
+
+std::size_t Append(std::string_view text, std::span<char> out, std::size_t used) {
+  const std::size_t size = std::min(text.size(), out.size() - used);
+  std::copy_n(text.data(), size, out.data() + used);
+  return used + size;
 }
 
 void ReportWriteError(int error, std::string_view detail) {

@@ -83,6 +83,10 @@ int WriteStandardError(std::string_view line);
 // standard error.
 void ReportWriteError(int error, std::string_view detail = {});
 
+// `text` after the `used` bytes of `out`, as far as it fits; returns the bytes now used. For
+// the messages built without the heap.
+std::size_t Append(std::string_view text, std::span<char> out, std::size_t used);
+
 // "Runtime error NNN at SSSS:OOOO." and 13, 10.
 struct Report {
   char text[40] = {};
