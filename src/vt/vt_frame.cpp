@@ -2,12 +2,19 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
 #include <utility>
 
 namespace console {
 namespace {
 
-constexpr char kClear[] = "\033[0m\033[H\033[2J";
+constexpr std::string_view kClear = "\033[0m\033[H\033[2J";
+
+// Whether the last thing in the frame is a clear: no text ever holds ESC, and a cursor move
+// ends otherwise.
+bool EndsInClear(std::string_view frame) {
+  return frame.size() >= kClear.size() && frame.substr(frame.size() - kClear.size()) == kClear;
+}
 
 }  // namespace
 
@@ -15,7 +22,6 @@ void VtFrame::Append(const char* data, std::size_t size) {
   if (used_ + size > bytes_.size()) Flush();
   std::copy_n(data, size, bytes_.data() + used_);
   used_ += size;
-  ends_in_clear_ = false;
 }
 
 void VtFrame::Glyphs(std::span<const std::uint8_t> bytes) {
@@ -26,9 +32,9 @@ void VtFrame::Glyphs(std::span<const std::uint8_t> bytes) {
 }
 
 void VtFrame::Clear() {
-  if (ends_in_clear_) return;  // the screen is blank and the cursor home already
-  Append(kClear, sizeof kClear - 1);
-  ends_in_clear_ = true;
+  // The screen would be blank and the cursor home already.
+  if (EndsInClear({bytes_.data(), used_})) return;
+  Append(kClear.data(), kClear.size());
 }
 
 void VtFrame::MoveCursor(int row, int column) {
@@ -38,7 +44,6 @@ void VtFrame::MoveCursor(int row, int column) {
 }
 
 std::span<const char> VtFrame::Take() {
-  ends_in_clear_ = false;  // once written, the screen is the terminal's to change
   return {bytes_.data(), std::exchange(used_, 0)};
 }
 

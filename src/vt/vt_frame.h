@@ -28,7 +28,8 @@ class VtFrame {
 
   void SetCharset(const TerminalCharset& charset) { charset_ = &charset; }
   void Glyphs(std::span<const std::uint8_t> bytes);
-  // A clear right after a clear in the same frame adds nothing: the frame holds it once.
+  // A clear right after a clear in the same frame adds nothing: the frame holds it once
+  // (once written, the screen is the terminal's to change, and a clear goes out again).
   void Clear();
   void MoveCursor(int row, int column);
   // Hands the frame to the sink (nothing, when it is empty).
@@ -49,7 +50,6 @@ class VtFrame {
   const TerminalCharset* charset_ = nullptr;
   std::array<char, kCapacity> bytes_{};
   std::size_t used_ = 0;
-  bool ends_in_clear_ = false;  // nothing came after the last clear
 };
 
 }  // namespace console
