@@ -89,6 +89,24 @@ constexpr char kNotRestoredWhat[] = "the terminal's settings could not be restor
 constexpr char kNotRestored[] = "array-exercise: the terminal's settings could not be restored\n";
 constexpr char kNoRawMode[] = "the terminal cannot be put in raw mode";
 
+// Wakes the main path: a byte into the wake pipe (which never blocks).
+void WakeMainPath() {
+  if (wake_pipe[1] < 0) return;
+  const char byte = 0;
+  [[maybe_unused]] const ssize_t ignored = write(wake_pipe[1], &byte, 1);
+}
+
+// The handlers that end the program run once, with the default action back in place.
+const int kEndingFlags = static_cast<int>(SA_RESETHAND | SA_NODEFER);
+
+void SetAction(int signal, void (*handler)(int), int flags, struct sigaction* old) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  action.sa_flags = flags;  // no SA_RESTART: a blocking call returns to look at the flags
+  sigemptyset(&action.sa_mask);
+  sigaction(signal, &action, old);
+}
+
 void OnSignal(int signal) {
   const int saved_errno = errno;
   switch (signal) {
@@ -115,10 +133,7 @@ void OnSignal(int signal) {
       break;
   }
   any_signal = 1;
-  if (wake_pipe[1] >= 0) {
-    const char byte = 0;
-    [[maybe_unused]] const ssize_t ignored = write(wake_pipe[1], &byte, 1);
-  }
+  WakeMainPath();
   errno = saved_errno;
 }
 
@@ -134,15 +149,10 @@ bool ApplySettings(int fd, int when, const termios& settings) {
 
 // The settings found at start, from a handler: true when they are back.
 bool EmergencyRestore() {
-  if (emergency_fd < 0) return true;
-  while (tcsetattr(emergency_fd, TCSANOW, &emergency_settings) != 0) {
-    if (errno != EINTR) {
-      [[maybe_unused]] const ssize_t ignored =
-          write(STDERR_FILENO, kNotRestored, sizeof kNotRestored - 1);
-      return false;
-    }
-  }
-  return true;
+  if (emergency_fd < 0 || ApplySettings(emergency_fd, TCSANOW, emergency_settings)) return true;
+  [[maybe_unused]] const ssize_t ignored =
+      write(STDERR_FILENO, kNotRestored, sizeof kNotRestored - 1);
+  return false;
 }
 
 // A signal whose default action ends the program: give the terminal back, then end by the
@@ -152,15 +162,8 @@ void OnEndingSignal(int signal) {
   const int saved_errno = errno;
   EmergencyRestore();
   static_cast<void>(raise(signal));
-  if (emergency_fd >= 0) {
-    while (tcsetattr(emergency_fd, TCSANOW, &emergency_raw) != 0 && errno == EINTR) {
-    }
-  }
-  struct sigaction again {};
-  again.sa_handler = &OnEndingSignal;
-  again.sa_flags = static_cast<int>(SA_RESETHAND | SA_NODEFER);
-  sigemptyset(&again.sa_mask);
-  sigaction(signal, &again, nullptr);
+  if (emergency_fd >= 0) ApplySettings(emergency_fd, TCSANOW, emergency_raw);
+  SetAction(signal, &OnEndingSignal, kEndingFlags, nullptr);
   errno = saved_errno;
 }
 
@@ -177,14 +180,6 @@ void OnFatalSignal(int signal) {
   static_cast<void>(raise(signal));
 }
 #endif
-
-void SetAction(int signal, void (*handler)(int), int flags, struct sigaction* old) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  action.sa_flags = flags;  // no SA_RESTART: a blocking call returns to look at the flags
-  sigemptyset(&action.sa_mask);
-  sigaction(signal, &action, old);
-}
 
 // Takes `signal` over, keeping what it had for the end. A signal ignored from the start
 // stays ignored where `keep_ignored`.
@@ -204,16 +199,15 @@ void InstallHandlers() {
   saved_count = 0;
   for (int signal : kFlagSignals)
     TakeOver(signal, &OnSignal, 0, false);
-  const auto ending = static_cast<int>(SA_RESETHAND | SA_NODEFER);
   for (int signal : kEndingSignals)
-    TakeOver(signal, &OnEndingSignal, ending, true);
+    TakeOver(signal, &OnEndingSignal, kEndingFlags, true);
 #if defined(SIGRTMIN) && defined(SIGRTMAX)
   for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
-    TakeOver(signal, &OnEndingSignal, ending, true);
+    TakeOver(signal, &OnEndingSignal, kEndingFlags, true);
 #endif
 #if !defined(ARRAY_EXERCISE_SANITIZED)  // the sanitizers report crashes themselves
   for (int signal : kFatalSignals)
-    TakeOver(signal, &OnFatalSignal, ending, false);
+    TakeOver(signal, &OnFatalSignal, kEndingFlags, false);
 #endif
 }
 
@@ -228,12 +222,6 @@ void DrainWakePipe() {
   char sink[64];
   while (read(wake_pipe[0], sink, sizeof sink) > 0) {
   }
-}
-
-// Wakes the main path as a handler does.
-void WakeMainPath() {
-  const char byte = 0;
-  [[maybe_unused]] const ssize_t ignored = write(wake_pipe[1], &byte, 1);
 }
 
 // The pipe the signal handlers wake the main path through: both ends non-blocking (a full
