@@ -142,7 +142,6 @@ package: release
 	rm -f $(RELEASE_DIR)/array-exercise*.deb $(RELEASE_DIR)/array-exercise-*.tar.gz
 	$(EPOCH) cpack --config $(RELEASE_DIR)/CPackConfig.cmake -B $(RELEASE_DIR)
 	(cd $(RELEASE_DIR) && cmake -E sha256sum array-exercise*.deb array-exercise-*.tar.gz)
-	@ls $(RELEASE_DIR)/array-exercise*.deb $(RELEASE_DIR)/array-exercise-*.tar.gz
 
 # The Windows zip, in build-windows/.
 windows-package: windows
@@ -230,8 +229,9 @@ test-web: web-package
 	node --test tests/web/
 
 # GNU make and BSD make read this Makefile alike (every target without a recursive make),
-# and BSD make drives it once: configure and build (without the flags of the make that runs
-# this one, which BSD make would not know).
+# and BSD make drives it once, in parallel: `package`, from configuring to the folder change
+# that lists the packages (without the flags of the make that runs this one, which BSD make
+# would not know).
 test-bmake:
 	scripts/check-makes gmake bmake release windows test-windows package dist \
 	  test-posix test-aarch64 test-macos test-musl web test-web bench
