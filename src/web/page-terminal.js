@@ -38,12 +38,14 @@ export function openTerminal(host, keys) {
     mark('exercise-render');
   });
 
+  // Typed text to the program, while it runs.
   const encoder = new TextEncoder();
-  terminal.onData((data) => {
+  function send(text) {
     if (!keys.running()) return;
     mark('exercise-key');
-    keys.bytes(encoder.encode(data));
-  });
+    keys.bytes(encoder.encode(text));
+  }
+  terminal.onData(send);
 
   // Text that arrives without a key press (a phone's keyboard, dictation, a pasted word of an
   // on-screen keyboard) is an input event alone; in its screen-reader mode the terminal leaves
@@ -59,9 +61,7 @@ export function openTerminal(host, keys) {
     if (!terminal.options.screenReaderMode || keyDown || event.isComposing) return;
     if (event.inputType !== 'insertText' || !event.data) return;
     terminal.textarea.value = '';
-    if (!keys.running()) return;
-    mark('exercise-key');
-    keys.bytes(encoder.encode(event.data));
+    send(event.data);
   });
 
   // The selection to the clipboard, through the copy event of the focused terminal.
