@@ -78,9 +78,9 @@ std::int32_t RoundHalfEven(long double value) {
   return static_cast<std::int32_t>(rounded);
 }
 
-void CheckIo(std::uint16_t segment, unsigned line) {
+void CheckIo(Check check) {
   const int status = console::CurrentConsole().TakeStatus();
-  if (status != 0) throw RunError{status, Place{segment, static_cast<std::uint16_t>(line)}};
+  if (status != 0) throw RunError{status, PlaceOf(check)};
 }
 
 namespace {
