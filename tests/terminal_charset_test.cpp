@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "posix_terminal/terminal_locale.h"
 #include "test_support.h"
 
 namespace {
