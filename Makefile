@@ -86,11 +86,11 @@ test: setup-test
 fuzz: setup-test
 	WERROR=$(WERROR) scripts/fuzz $(FUZZ_SECONDS)
 
-# Static analysis of src/ (needs build-test's compile commands). The Windows device and the
-# web device are left to their compilers' warnings: there are no Windows or Emscripten
-# headers for the analysers here.
+# Static analysis of src/ (needs build-test's compile commands). The Windows device, the
+# run-time's Windows calls and the web device are left to their compilers' warnings: there
+# are no Windows or Emscripten headers for the analysers here.
 analyse:
-	ls src/*/*.cpp | grep -v -e windows_console_device -e web_device | \
+	ls src/*/*.cpp | grep -v -e windows_console_device -e system_windows -e web_device | \
 	  xargs -P $(JOBS) -n 1 clang-tidy -p $(TEST_DIR) --quiet
 	cppcheck --enable=warning,performance,portability,style --std=c++20 --inline-suppr \
 	  --error-exitcode=1 --quiet -I src -i src/web src

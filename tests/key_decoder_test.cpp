@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "posix_terminal/terminal_locale.h"
 #include "test_support.h"
 #include "vt/terminal_charset.h"
 

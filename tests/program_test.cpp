@@ -3,8 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -185,23 +184,44 @@ TEST(Program, BHoldsTheElementsOfAWithinTheInterval) {
   EXPECT_EQ(Rows(run.screen)[8], expected);
 }
 
-// The place of the check that follows the read of the length: the module of array entry,
-// and the line right under the read in its source, where that check stands.
-std::string PlaceOfTheLengthCheck() {
-  std::ifstream source(ARRAY_IO_SOURCE);
-  int number = 0;
-  bool after_read = false;
-  for (std::string line; std::getline(source, line);) {
-    ++number;
-    if (after_read) {
-      if (line.find("CheckIo(") == std::string::npos) break;
-      char place[16];
-      std::snprintf(place, sizeof place, "0002:%04X", static_cast<unsigned>(number));
-      return place;
-    }
-    after_read = line.find("ReadInteger()") != std::string::npos;
+// The places the report names, as users and scripts know them: a check keeps its place
+// whatever happens to the source around it, and no two checks share one.
+TEST(Program, EveryCheckKeepsItsPlace) {
+  using runtime::Check;
+  const struct {
+    Check check;
+    const char* place;
+  } kPinned[] = {
+      {Check::kDriverClearScreen, "0001:0011"},
+      {Check::kDriverLineEndAfterInput, "0001:0014"},
+      {Check::kDriverHeadingA, "0001:0016"},
+      {Check::kDriverLineEndAfterHeadingA, "0001:0018"},
+      {Check::kDriverFinalKey, "0001:001C"},
+      {Check::kEntryClearScreen, "0002:0010"},
+      {Check::kEntryPrompt, "0002:0013"},
+      {Check::kEntryLength, "0002:0015"},
+      {Check::kEntrySkipLine, "0002:0017"},
+      {Check::kPrintElement, "0002:002A"},
+      {Check::kFilterLineEndAfterA, "0003:0010"},
+      {Check::kFilterEmptyLine, "0003:0012"},
+      {Check::kFilterHeadingB, "0003:0014"},
+      {Check::kFilterLineEndAfterHeadingB, "0003:0016"},
+      {Check::kFilterExplanation, "0003:0018"},
+      {Check::kFilterLineEndAfterExplanation, "0003:001A"},
+  };
+  ASSERT_EQ(std::size(kPinned), runtime::kCheckPlaces.size());
+  for (const auto& pinned : kPinned) {
+    const runtime::Report report = runtime::FormatReport({106, runtime::PlaceOf(pinned.check)});
+    EXPECT_EQ(std::string(report.View().begin(), report.View().end()),
+              std::string("Runtime error 106 at ") + pinned.place + ".\r\n")
+        << static_cast<int>(pinned.check);
   }
-  return "no check right under the read";
+  for (const runtime::CheckPlace& a : runtime::kCheckPlaces) {
+    for (const runtime::CheckPlace& b : runtime::kCheckPlaces) {
+      EXPECT_TRUE(a.check == b.check || !(a.place == b.place))
+          << static_cast<int>(a.check) << " and " << static_cast<int>(b.check);
+    }
+  }
 }
 
 TEST(Program, AMalformedLengthStopsWithTheReportUnderTheInput) {
@@ -211,7 +231,7 @@ TEST(Program, AMalformedLengthStopsWithTheReportUnderTheInput) {
   const std::vector<std::string> rows = Rows(run.screen);
   ASSERT_EQ(rows.size(), 2U);
   EXPECT_EQ(rows[0], kPrompt + "5x");
-  EXPECT_EQ(run.report.Text(), "Runtime error 106 at " + PlaceOfTheLengthCheck() + ".\r\n");
+  EXPECT_EQ(run.report.Text(), "Runtime error 106 at 0002:0015.\r\n");
   EXPECT_EQ(run.device.Closes(), 1);
   EXPECT_EQ(run.device.KeysLeft(), 1U);  // the key for the wait was never read
 }

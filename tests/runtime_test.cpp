@@ -135,20 +135,19 @@ TEST(CheckIo, StopsOnlyOnAStatusAndNamesTheCheck) {
   device.Type("x\r");
   console::ScreenModel screen;
   console::Console textConsole(device, screen);
-  EXPECT_NO_THROW(runtime::CheckIo(0x0009));
+  EXPECT_NO_THROW(runtime::CheckIo(runtime::Check::kEntryLength));
   textConsole.ReadInteger();
   runtime::Place first;
-  const unsigned check_line = __LINE__ + 2;
   try {
-    runtime::CheckIo(0x0009);
+    runtime::CheckIo(runtime::Check::kFilterHeadingB);
     ADD_FAILURE() << "no error stop";
   } catch (const runtime::RunError& error) {
     EXPECT_EQ(error.code, 106);
     first = error.place;
   }
-  EXPECT_EQ(first.segment, 0x0009);
-  EXPECT_EQ(first.offset, check_line);
-  EXPECT_NO_THROW(runtime::CheckIo(0x0009));  // reading the status cleared it
+  EXPECT_EQ(first.segment, 0x0003);
+  EXPECT_EQ(first.offset, 0x0014);
+  EXPECT_NO_THROW(runtime::CheckIo(runtime::Check::kFilterHeadingB));  // the status was cleared
 }
 
 }  // namespace

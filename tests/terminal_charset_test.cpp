@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "posix_terminal/terminal_locale.h"
 #include "test_support.h"
 
 namespace {
@@ -136,6 +137,40 @@ TEST(TerminalCharset, ACharacterConvertedToAStandInIsNotShown) {
   EXPECT_EQ(Shown(charset, 0x84), "?") << codeset;  // Д
   EXPECT_EQ(Shown(charset, 0xC4), "?") << codeset;  // ─
   EXPECT_EQ(Shown(charset, 'D'), "D") << codeset;
+}
+
+// A codeset of its own, whatever the C library converts: D as itself, Д as 0xE4 (and back),
+// Ж into a C1 byte; nothing else.
+class FewLettersConverter final : public console::CodesetConverter {
+ public:
+  console::GlyphBytes ToTerminal(const console::GlyphBytes& utf8) override {
+    const std::string in(utf8.bytes.data(), utf8.size);
+    if (in == "D") return {{'D'}, 1};
+    if (in == "Д") return {{'\xe4'}, 1};
+    if (in == "Ж") return {{'\x86'}, 1};
+    return {};
+  }
+  console::GlyphBytes FromTerminal(char byte) override {
+    if (byte == '\xe4') return {{'\xd0', '\x94'}, 2};
+    return {};
+  }
+};
+
+// Any codeset the tables do not know goes through the converter the terminal's edge gives:
+// what it cannot convert, or converts into a control byte, shows as '?'; the layout bytes
+// stay themselves; a byte it reads as a letter of the code page is that letter's key.
+TEST(TerminalCharset, AnyOtherCodesetThroughTheEdgesConverter) {
+  FewLettersConverter converter;
+  const TerminalCharset charset = console::ConvertedCharsetFor(converter);
+  EXPECT_EQ(charset.kind, TerminalCharset::Kind::kOther);
+  EXPECT_FALSE(charset.input.utf8);
+  EXPECT_EQ(Shown(charset, 'D'), "D");
+  EXPECT_EQ(Shown(charset, 0x84), "\xe4");  // Д
+  EXPECT_EQ(Shown(charset, 0x86), "?");     // Ж, a C1 byte there
+  EXPECT_EQ(Shown(charset, 0x85), "?");     // Е, not converted
+  EXPECT_EQ(Shown(charset, 13), "\r");      // its glyph ♪ is not converted either
+  EXPECT_EQ(charset.input.upper[0xE4 - 0x80], 0x84);
+  EXPECT_EQ(charset.input.upper[0x86 - 0x80], 0);
 }
 
 // Sets LC_ALL, LC_CTYPE and LANG for a case (nullptr: unset), and puts them back after.

@@ -4,26 +4,20 @@
 #include "runtime/runtime.h"
 
 namespace exercise {
-namespace {
-
-constexpr std::uint16_t kCheckSegment = 0x0003;
-
-}  // namespace
-
 void BuildArrayB(const std::int16_t& lengthA, const IntArray& arrayA) {
   console::Console& textConsole = console::CurrentConsole();
   textConsole.WriteLineEnd();
-  runtime::CheckIo(kCheckSegment);
+  runtime::CheckIo(runtime::Check::kFilterLineEndAfterA);
   textConsole.WriteLineEnd();
-  runtime::CheckIo(kCheckSegment);
+  runtime::CheckIo(runtime::Check::kFilterEmptyLine);
   textConsole.WriteText(kHeadingB.View());
-  runtime::CheckIo(kCheckSegment);
+  runtime::CheckIo(runtime::Check::kFilterHeadingB);
   textConsole.WriteLineEnd();
-  runtime::CheckIo(kCheckSegment);
+  runtime::CheckIo(runtime::Check::kFilterLineEndAfterHeadingB);
   textConsole.WriteText(kExplanation.View());
-  runtime::CheckIo(kCheckSegment);
+  runtime::CheckIo(runtime::Check::kFilterExplanation);
   textConsole.WriteLineEnd();
-  runtime::CheckIo(kCheckSegment);
+  runtime::CheckIo(runtime::Check::kFilterLineEndAfterExplanation);
 
   IntArray arrayB;
   std::int16_t countB = 0;

@@ -4,23 +4,17 @@
 #include "runtime/runtime.h"
 
 namespace exercise {
-namespace {
-
-constexpr std::uint16_t kCheckSegment = 0x0002;
-
-}  // namespace
-
 void EnterArray(std::int16_t& length, IntArray& array) {
   console::Console& textConsole = console::CurrentConsole();
   textConsole.ClearScreen();
-  runtime::CheckIo(kCheckSegment);
+  runtime::CheckIo(runtime::Check::kEntryClearScreen);
   runtime::SeedFromClock();
   textConsole.WriteText(kPrompt.View());
-  runtime::CheckIo(kCheckSegment);
+  runtime::CheckIo(runtime::Check::kEntryPrompt);
   const std::int32_t typed = textConsole.ReadInteger();
-  runtime::CheckIo(kCheckSegment);
+  runtime::CheckIo(runtime::Check::kEntryLength);
   textConsole.SkipLine();
-  runtime::CheckIo(kCheckSegment);
+  runtime::CheckIo(runtime::Check::kEntrySkipLine);
 
   // The low 16 bits, then no more than the array holds.
   length = static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(typed)));
@@ -39,7 +33,7 @@ void PrintArray(const std::int16_t& count, const IntArray& array) {
   const std::int16_t limit = count;
   for (std::int16_t i = 1; i <= limit; ++i) {
     textConsole.WriteInteger(array[i], ElementWidth);
-    runtime::CheckIo(kCheckSegment);
+    runtime::CheckIo(runtime::Check::kPrintElement);
   }
 }
 

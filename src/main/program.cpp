@@ -10,22 +10,20 @@ std::int16_t lengthA = 0;
 
 namespace {
 
-constexpr std::uint16_t kCheckSegment = 0x0001;
-
 void RunExercise(console::Console& textConsole) {
   textConsole.ClearScreen();
-  runtime::CheckIo(kCheckSegment);
+  runtime::CheckIo(runtime::Check::kDriverClearScreen);
   EnterArray(lengthA, arrayA);
   textConsole.WriteLineEnd();
-  runtime::CheckIo(kCheckSegment);
+  runtime::CheckIo(runtime::Check::kDriverLineEndAfterInput);
   textConsole.WriteText(kHeadingA.View());
-  runtime::CheckIo(kCheckSegment);
+  runtime::CheckIo(runtime::Check::kDriverHeadingA);
   textConsole.WriteLineEnd();
-  runtime::CheckIo(kCheckSegment);
+  runtime::CheckIo(runtime::Check::kDriverLineEndAfterHeadingA);
   PrintArray(lengthA, arrayA);
   BuildArrayB(lengthA, arrayA);
   textConsole.ReadKey();
-  runtime::CheckIo(kCheckSegment);
+  runtime::CheckIo(runtime::Check::kDriverFinalKey);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <utility>
 
+#include "posix_terminal/terminal_locale.h"
 #include "runtime/runtime.h"
 
 #if defined(__SANITIZE_ADDRESS__)

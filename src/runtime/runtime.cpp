@@ -1,21 +1,11 @@
 #include "runtime/runtime.h"
 
-#if defined(_WIN32)
-#include <fcntl.h>
-#include <io.h>
-#include <windows.h>
-#else
-#include <sys/select.h>
-#include <unistd.h>
-#endif
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cmath>
-#include <csignal>
 #include <cstring>
-#include <ctime>
+
+#include "runtime/system.h"
 
 namespace runtime {
 
@@ -28,20 +18,6 @@ TimeOfDaySource time_of_day_source = &LocalTimeOfDay;
 constexpr std::uint32_t kMultiplier = 134775813;
 
 }  // namespace
-
-TimeOfDay LocalTimeOfDay() {
-#if defined(_WIN32)
-  SYSTEMTIME now{};
-  GetLocalTime(&now);
-  return {now.wHour, now.wMinute, now.wSecond, now.wMilliseconds / 10};
-#else
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  tm local{};
-  localtime_r(&now.tv_sec, &local);
-  return {local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(now.tv_nsec / 10'000'000)};
-#endif
-}
 
 void SetTimeOfDaySource(TimeOfDaySource source) {
   time_of_day_source = source;
@@ -78,85 +54,20 @@ std::int32_t RoundHalfEven(long double value) {
   return static_cast<std::int32_t>(rounded);
 }
 
-void CheckIo(std::uint16_t segment, unsigned line) {
+void CheckIo(Check check) {
   const int status = console::CurrentConsole().TakeStatus();
-  if (status != 0) throw RunError{status, Place{segment, static_cast<std::uint16_t>(line)}};
+  if (status != 0) throw RunError{status, PlaceOf(check)};
 }
 
-namespace {
-
-#if !defined(_WIN32)
-// Waits until `fd` takes output again (a descriptor someone made non-blocking); false when
-// it cannot be waited for.
-bool WaitUntilWritable(int fd) {
-  if (fd < 0 || fd >= FD_SETSIZE) return false;
-  for (;;) {
-    fd_set writable;
-    FD_ZERO(&writable);
-    FD_SET(fd, &writable);
-    const int ready = select(fd + 1, nullptr, &writable, nullptr, nullptr);
-    if (ready > 0) return true;
-    if (ready < 0 && errno != EINTR) return false;
-  }
-}
-#endif
-
-// All of `text` to a file descriptor of the C library; 0, or the error number.
-int WriteToDescriptor(int fd, std::span<const char> text) {
-  while (!text.empty()) {
-#if defined(_WIN32)
-    const unsigned size = static_cast<unsigned>(std::min<std::size_t>(text.size(), 1U << 30));
-    const int written = _write(fd, text.data(), size);
-#else
-    const ssize_t written = write(fd, text.data(), text.size());
-#endif
-    if (written > 0) {
-      text = text.subspan(static_cast<std::size_t>(written));
-      continue;
-    }
-    if (written == 0) return EIO;  // nothing taken: trying again would take nothing either
-    const int error = errno;
-    if (error == EINTR) continue;
-#if !defined(_WIN32)
-    if ((error == EAGAIN || error == EWOULDBLOCK) && WaitUntilWritable(fd)) continue;
-#endif
-    return error;
-  }
-  return 0;
-}
-
-}  // namespace
-
-void StandardOutputReport::Write(std::span<const char> text) {
-#if !defined(_WIN32)
-  // The terminal's own handlers are given back before the report, so this is the caller's
-  // disposition of SIGPIPE, set again afterwards.
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  struct sigaction saved {};
-  const bool ignored = sigaction(SIGPIPE, &ignore, &saved) == 0;
-#else
-  // The report's own CR LF, not turned into CR CR LF by the text mode of the C library.
-  const int mode = _setmode(1, _O_BINARY);
-#endif
-  const int error = WriteToDescriptor(1, text);
-#if defined(_WIN32)
-  if (mode != -1) _setmode(1, mode);
-#endif
-  if (error != 0) {
-    std::array<char, 80> detail{};
-    std::size_t used = Append(" (the report: ", detail, 0);
-    std::string_view report(text.data(), text.size());
-    while (!report.empty() && (report.back() == '\r' || report.back() == '\n'))
-      report.remove_suffix(1);
-    used = Append(report, detail, used);
-    used = Append(")", detail, used);
-    ReportWriteError(error, {detail.data(), used});
-  }
-#if !defined(_WIN32)
-  if (ignored) sigaction(SIGPIPE, &saved, nullptr);
-#endif
+void ReportUnwrittenReport(int error, std::span<const char> report) {
+  std::array<char, 80> detail{};
+  std::size_t used = Append(" (the report: ", detail, 0);
+  std::string_view line(report.data(), report.size());
+  while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+    line.remove_suffix(1);
+  used = Append(line, detail, used);
+  used = Append(")", detail, used);
+  ReportWriteError(error, {detail.data(), used});
 }
 
 int WriteStandardOutput(std::string_view text) {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "runtime/check_places.h"
 
 namespace runtime {
 
@@ -40,12 +41,6 @@ long double RandomFraction();
 // range, the nearest end of it.
 std::int32_t RoundHalfEven(long double value);
 
-// Where a failed check was made: a module number and the line of the check.
-struct Place {
-  std::uint16_t segment = 0;
-  std::uint16_t offset = 0;
-};
-
 // The error stop, on its way to the driver.
 struct RunError {
   int code = 0;
@@ -53,9 +48,8 @@ struct RunError {
 };
 
 // The check that follows every console operation: a non-zero status of the current console
-// starts the error stop. `segment` names the calling module, `line` (the caller's, filled in
-// by the compiler) the check.
-void CheckIo(std::uint16_t segment, unsigned line = __builtin_LINE());
+// starts the error stop at the place of `check` (check_places.h).
+void CheckIo(Check check);
 
 // Where the error report goes: standard output in the program.
 class ReportSink {

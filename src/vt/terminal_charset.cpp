@@ -1,11 +1,6 @@
 #include "vt/terminal_charset.h"
 
-#include <iconv.h>
-#include <langinfo.h>
-
 #include <cctype>
-#include <clocale>
-#include <cstdlib>
 #include <string>
 
 #include "console/cp866.h"
@@ -54,40 +49,6 @@ bool SafeOutsideUtf8(const GlyphBytes& g) {
   return g.size > 0;
 }
 
-class Converter {
- public:
-  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
-  ~Converter() {
-    if (ok()) iconv_close(cd_);
-  }
-  Converter(const Converter&) = delete;
-  Converter& operator=(const Converter&) = delete;
-  bool ok() const {
-    // NOLINTNEXTLINE(performance-no-int-to-ptr): iconv_open's failure value is (iconv_t)-1
-    return cd_ != reinterpret_cast<iconv_t>(-1);
-  }
-
-  // The whole of `in` converted, or an empty result.
-  GlyphBytes Convert(const char* in, std::size_t in_size) {
-    GlyphBytes out;
-    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-    char* in_ptr = const_cast<char*>(in);
-    char* out_ptr = out.bytes.data();
-    std::size_t out_left = out.bytes.size();
-    // Anything but 0 is no: -1 is a failure, and a count above 0 is of characters converted
-    // into something else (some C libraries write '*' for what they cannot show).
-    if (iconv(cd_, &in_ptr, &in_size, &out_ptr, &out_left) != 0 || in_size != 0 ||
-        iconv(cd_, nullptr, nullptr, &out_ptr, &out_left) != 0) {
-      return {};
-    }
-    out.size = static_cast<std::uint8_t>(out.bytes.size() - out_left);
-    return out;
-  }
-
- private:
-  iconv_t cd_;
-};
-
 char32_t DecodeUtf8(const GlyphBytes& g) {
   const auto b = [&g](int i) {
     return static_cast<char32_t>(static_cast<unsigned char>(g.bytes[static_cast<std::size_t>(i)]));
@@ -125,21 +86,18 @@ TerminalCharset Cp866Charset() {
   return charset;
 }
 
-TerminalCharset ConvertedCharset(const std::string& codeset) {
-  Converter to_terminal(codeset.c_str(), "UTF-8");
-  Converter from_terminal("UTF-8", codeset.c_str());
-  if (!to_terminal.ok() || !from_terminal.ok()) return Utf8Charset();
+TerminalCharset ConvertedCharset(CodesetConverter& converter) {
   TerminalCharset charset;
   charset.kind = TerminalCharset::Kind::kOther;
   charset.input.utf8 = false;
   for (std::size_t b = 0; b < 256; ++b) {
     const GlyphBytes utf8 = Utf8Of(kCp866Glyphs[b]);
-    const GlyphBytes shown = to_terminal.Convert(utf8.bytes.data(), utf8.size);
+    const GlyphBytes shown = converter.ToTerminal(utf8);
     charset.glyphs[b] = SafeOutsideUtf8(shown) ? shown : Single('?');
   }
   for (std::size_t i = 0; i < 128; ++i) {
     const char byte = static_cast<char>(0x80 + i);
-    const int mapped = Cp866UpperByteFor(DecodeUtf8(from_terminal.Convert(&byte, 1)));
+    const int mapped = Cp866UpperByteFor(DecodeUtf8(converter.FromTerminal(byte)));
     charset.input.upper[i] = mapped > 0 ? static_cast<std::uint8_t>(mapped) : 0;
   }
   return charset;
@@ -164,32 +122,24 @@ TerminalCharset Utf8TerminalCharset() {
   return WithLayoutBytes(Utf8Charset());
 }
 
-TerminalCharset CharsetFor(std::string_view codeset) {
+std::optional<TerminalCharset> NamedCharsetFor(std::string_view codeset) {
   const std::string name = Normalized(codeset);
   if (name == "UTF8" || name == "ANSIX3.41968" || name == "ASCII" || name == "USASCII" ||
       name.empty()) {
     return Utf8TerminalCharset();
   }
   if (name == "CP866" || name == "IBM866" || name == "866") return WithLayoutBytes(Cp866Charset());
-  return WithLayoutBytes(ConvertedCharset(std::string(codeset)));
+  return std::nullopt;
 }
 
-const char* LoadedLocaleCodeset() {
-  // Should the environment name no usable locale, the C locale stays.
-  static_cast<void>(std::setlocale(LC_CTYPE, ""));
-  return nl_langinfo(CODESET);
+TerminalCharset ConvertedCharsetFor(CodesetConverter& converter) {
+  return WithLayoutBytes(ConvertedCharset(converter));
 }
 
-std::string_view LocaleCodeset(CodesetQuery query) {
+std::string_view CodesetOfLocale(std::string_view locale, CodesetQuery query) {
   // Loading a locale costs a dozen system calls and allocations, so where the locale's name
   // answers (the C locale, or a name stating UTF-8 such as "ru_RU.UTF-8@euro") it is not
   // loaded: the answer would be the same.
-  const char* name = nullptr;
-  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-    name = std::getenv(variable);
-    if (name != nullptr && *name != '\0') break;
-  }
-  const std::string_view locale = name != nullptr ? name : "";
   if (locale.empty() || locale == "C" || locale == "POSIX") return "ANSI_X3.4-1968";
   std::string_view named;  // the codeset the name states, between '.' and '@'
   if (const std::size_t dot = locale.find('.'); dot != std::string_view::npos) {
