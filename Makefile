@@ -55,7 +55,9 @@ WEB_DIR = build-web
 WEB_ENV = NODE_PATH=/usr/share/nodejs
 PORT = 8000
 
-# Runs of each program in `make bench`.
+# `make bench`: its own release build (with the benchmark and its baseline), so that it and
+# `make` do not configure one folder two ways; runs of each program.
+BENCH_DIR = build-bench
 RUNS = 30
 
 # The packages date their files to SOURCE_DATE_EPOCH: as given, or else the last commit's
@@ -109,11 +111,11 @@ analyse:
 
 # The program beside a minimal C program on the same terminal; reports, never fails on figures.
 bench: setup-run
-	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
 	  -DARRAY_EXERCISE_BENCH=ON $(CMAKE_FLAGS)
-	cmake --build $(RELEASE_DIR) -j $(JOBS)
-	$(RELEASE_DIR)/bench_driver "$$(pwd)/$(RELEASE_DIR)/array-exercise" \
-	  "$$(pwd)/$(RELEASE_DIR)/bench_baseline" $(RUNS) $(RELEASE_DIR)/bench.json
+	cmake --build $(BENCH_DIR) -j $(JOBS)
+	$(BENCH_DIR)/bench_driver "$$(pwd)/$(BENCH_DIR)/array-exercise" \
+	  "$$(pwd)/$(BENCH_DIR)/bench_baseline" $(RUNS) $(BENCH_DIR)/bench.json
 
 setup-windows:
 	@scripts/setup windows
