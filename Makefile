@@ -13,6 +13,10 @@ TEST_DIR = build-test
 ASAN_DIR = build-asan
 CMAKE_FLAGS = -DARRAY_EXERCISE_WERROR=$(WERROR)
 CTEST = ctest --output-on-failure --no-tests=error -j $(JOBS)
+# The suites are picked by their labels (tests/CMakeLists.txt): unit, pty (the program in a
+# pseudo-terminal, the signal suite among them), signal, wine. The offline run is every
+# suite but Wine's, which needs the Windows build.
+OFFLINE = -LE wine
 
 # Seconds each fuzz target runs: in `make fuzz`, and in the smoke run of `make test`.
 FUZZ_SECONDS = 60
@@ -29,12 +33,20 @@ POSIX_DIR = build-posix
 AARCH64_DIR = build-aarch64
 AARCH64_SYSROOT = /usr/aarch64-linux-gnu
 AARCH64_LAUNCHER = qemu-aarch64 -L $(AARCH64_SYSROOT)
+# The pseudo-terminal suites on the aarch64 program, less what the emulator cannot give it:
+# the KOI8-R run (the aarch64 sysroot has no iconv modules, so its C library cannot convert
+# to KOI8-R) and the first two real-time signals (qemu-user does not pass them on).
+AARCH64_CANNOT = -E '^(TerminalLocale\.|Signals/EndingSignal\..*/Signal3[45]([^0-9]|$$))'
 BMAKE_DIR = build-bmake
 # macOS (x86_64 and arm64) and static musl, cross-built with the zig tool chain from npm
 # (cmake/zig.cmake).
 MACOS_X86_64_DIR = build-macos-x86_64
 MACOS_ARM64_DIR = build-macos-arm64
 MUSL_DIR = build-musl
+# The pseudo-terminal suites on the musl program, less signal 34: the first real-time signal
+# of the C library the suites are built with, which musl keeps for itself (its own start at
+# 35), so no program can take it over.
+MUSL_CANNOT = -E '^Signals/EndingSignal\..*/Signal34([^0-9]|$$)'
 
 # The web page: the Emscripten build, and the site made of it. Debian's Emscripten finds
 # node-acorn only through NODE_PATH.
@@ -43,7 +55,9 @@ WEB_DIR = build-web
 WEB_ENV = NODE_PATH=/usr/share/nodejs
 PORT = 8000
 
-# Runs of each program in `make bench`.
+# `make bench`: its own release build (with the benchmark and its baseline), so that it and
+# `make` do not configure one folder two ways; runs of each program.
+BENCH_DIR = build-bench
 RUNS = 30
 
 # The packages date their files to SOURCE_DATE_EPOCH: as given, or else the last commit's
@@ -74,11 +88,11 @@ run: setup-run release
 test: setup-test
 	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON $(CMAKE_FLAGS)
 	cmake --build $(TEST_DIR) -j $(JOBS)
-	(cd $(TEST_DIR) && $(CTEST))
+	(cd $(TEST_DIR) && $(CTEST) $(OFFLINE))
 	cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON \
 	  -DARRAY_EXERCISE_SANITIZE=ON $(CMAKE_FLAGS)
 	cmake --build $(ASAN_DIR) -j $(JOBS)
-	(cd $(ASAN_DIR) && $(CTEST))
+	(cd $(ASAN_DIR) && $(CTEST) $(OFFLINE))
 	WERROR=$(WERROR) scripts/fuzz $(FUZZ_SMOKE_SECONDS)
 	$(MAKE) analyse JOBS=$(JOBS)
 	MAKE="$(MAKE)" JOBS=$(JOBS) scripts/test-elsewhere
@@ -97,11 +111,11 @@ analyse:
 
 # The program beside a minimal C program on the same terminal; reports, never fails on figures.
 bench: setup-run
-	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
 	  -DARRAY_EXERCISE_BENCH=ON $(CMAKE_FLAGS)
-	cmake --build $(RELEASE_DIR) -j $(JOBS)
-	$(RELEASE_DIR)/bench_driver "$$(pwd)/$(RELEASE_DIR)/array-exercise" \
-	  "$$(pwd)/$(RELEASE_DIR)/bench_baseline" $(RUNS) $(RELEASE_DIR)/bench.json
+	cmake --build $(BENCH_DIR) -j $(JOBS)
+	$(BENCH_DIR)/bench_driver "$$(pwd)/$(BENCH_DIR)/array-exercise" \
+	  "$$(pwd)/$(BENCH_DIR)/bench_baseline" $(RUNS) $(BENCH_DIR)/bench.json
 
 setup-windows:
 	@scripts/setup windows
@@ -120,7 +134,7 @@ test-windows: windows
 	$(WINE_ENV) $(WINE) $(WINDOWS_DIR)/tests/unit_tests.exe
 	cmake --build $(TEST_DIR) -j $(JOBS) --target wine_tests
 	$(WINE_ENV) WINE=$(WINE) ARRAY_EXERCISE_EXE="$$(pwd)/$(WINDOWS_DIR)/array-exercise.exe" \
-	  $(TEST_DIR)/tests/wine_tests
+	  $(CTEST) --test-dir $(TEST_DIR) -L wine
 	-@$(WINE_ENV) $(WINESERVER) -k 2>/dev/null
 
 install: release
@@ -135,7 +149,7 @@ uninstall:
 check:
 	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON $(CMAKE_FLAGS)
 	cmake --build $(TEST_DIR) -j $(JOBS)
-	$(CTEST) --test-dir $(TEST_DIR)
+	$(CTEST) --test-dir $(TEST_DIR) $(OFFLINE)
 
 # The Debian package and the binary tarball, in build/ (only those of this version).
 package: release
@@ -179,15 +193,17 @@ test-posix:
 	  -DBUILD_TESTING=OFF -DARRAY_EXERCISE_STRICT_POSIX=ON $(CMAKE_FLAGS)
 	cmake --build $(POSIX_DIR) -j $(JOBS)
 
-# An aarch64 cross-build: its unit tests under qemu-user, then the pseudo-terminal suite
-# (built for this host) driving the aarch64 program under qemu-user.
+# An aarch64 cross-build: its unit tests under qemu-user, then the pseudo-terminal suites,
+# the signal suite among them (built for this host), driving the aarch64 program under
+# qemu-user.
 test-aarch64:
 	cmake -S . -B $(AARCH64_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \
 	  -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON $(CMAKE_FLAGS)
 	cmake --build $(AARCH64_DIR) -j $(JOBS)
-	(cd $(AARCH64_DIR) && $(CTEST))
-	(cd $(TEST_DIR) && ARRAY_EXERCISE_PROGRAM="$$(pwd)/../$(AARCH64_DIR)/array-exercise" \
-	  ARRAY_EXERCISE_LAUNCHER="$(AARCH64_LAUNCHER)" $(CTEST) -R '^(Terminal|TerminalFaults|CommandLine|StandardStreams)\.')
+	$(CTEST) --test-dir $(AARCH64_DIR) -L unit
+	ARRAY_EXERCISE_PROGRAM="$$(pwd)/$(AARCH64_DIR)/array-exercise" \
+	  ARRAY_EXERCISE_LAUNCHER="$(AARCH64_LAUNCHER)" $(CTEST) --test-dir $(TEST_DIR) -L pty \
+	  $(AARCH64_CANNOT)
 
 # macOS cross-built, linked, warnings as errors: the release program and the bench, for
 # x86_64 and arm64. Nothing of it runs here.
@@ -202,14 +218,14 @@ test-macos:
 	cmake --build $(MACOS_ARM64_DIR) -j $(JOBS)
 
 # Static musl programs, which run on this host: the unit tests, then the pseudo-terminal
-# suite (built for this host) driving the musl program.
+# suites, the signal suite among them (built for this host), driving the musl program.
 test-musl:
 	cmake -S . -B $(MUSL_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/x86_64-linux-musl.cmake \
 	  -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON -DARRAY_EXERCISE_WERROR=ON
 	cmake --build $(MUSL_DIR) -j $(JOBS)
-	(cd $(MUSL_DIR) && $(CTEST))
-	(cd $(TEST_DIR) && ARRAY_EXERCISE_PROGRAM="$$(pwd)/../$(MUSL_DIR)/array-exercise" \
-	  $(CTEST) -R '^(Terminal|TerminalFaults|TerminalLocale|CommandLine|StandardStreams)\.')
+	$(CTEST) --test-dir $(MUSL_DIR) -L unit
+	ARRAY_EXERCISE_PROGRAM="$$(pwd)/$(MUSL_DIR)/array-exercise" \
+	  $(CTEST) --test-dir $(TEST_DIR) -L pty $(MUSL_CANNOT)
 
 setup-web:
 	@scripts/setup web

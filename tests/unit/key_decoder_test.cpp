@@ -38,8 +38,8 @@ std::vector<Key> Push(KeyDecoder& decoder, const std::string& bytes) {
 }
 
 // The keys of the bytes fed in two reads cut at `cut` (one read when it is their size), with a
-// short pause between them: those out by the last byte, and those only the quiet after it
-// gives (a lone Esc, Alt+Esc, a sequence cut short).
+// pause just short of the lone-Esc gap between them: those out by the last byte, and those only the
+// quiet after it gives (a lone Esc, Alt+Esc, a sequence cut short).
 struct Decoded {
   std::vector<Key> by_last_byte;
   std::vector<Key> by_quiet;
@@ -56,7 +56,7 @@ Decoded DecodeSplit(const std::string& bytes, std::size_t cut,
   Decoded out;
   out.by_last_byte = Push(decoder, bytes.substr(0, cut));
   if (cut < bytes.size()) {
-    decoder.Timeout(milliseconds(10));
+    decoder.Timeout(KeyDecoder::kEscGap - milliseconds(1));
     for (const Key& key : Push(decoder, bytes.substr(cut)))
       out.by_last_byte.push_back(key);
   }
@@ -83,9 +83,9 @@ TEST(KeyDecoder, ALoneEscWaitsForItsGap) {
   KeyDecoder decoder;
   EXPECT_TRUE(Push(decoder, "\033").empty());
   EXPECT_EQ(decoder.Gap(), KeyDecoder::kEscGap);
-  decoder.Timeout(milliseconds(24));
+  decoder.Timeout(KeyDecoder::kEscGap - milliseconds(1));
   EXPECT_TRUE(PopAll(decoder).empty());
-  decoder.Timeout(milliseconds(25));
+  decoder.Timeout(KeyDecoder::kEscGap);
   EXPECT_EQ(PopAll(decoder), std::vector<Key>{Key::Byte(27)});
 }
 
