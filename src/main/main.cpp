@@ -3,6 +3,8 @@
 #include "console/screen_model.h"
 #include "main/options.h"
 #include "main/program.h"
+#include "messages/exit_codes.h"
+#include "messages/messages.h"
 #include "runtime/runtime.h"
 
 #if defined(__EMSCRIPTEN__)
@@ -10,11 +12,11 @@
 #elif defined(_WIN32)
 #include "windows_console/windows_console_device.h"
 using PlatformDevice = console::WindowsConsoleDevice;
-constexpr char kNoConsole[] = "array-exercise: no console to run on (cannot open CONIN$)\n";
+constexpr messages::Id kNoConsole = messages::Id::kNoConsole;
 #else
 #include "posix_terminal/terminal_device.h"
 using PlatformDevice = console::TerminalDevice;
-constexpr char kNoConsole[] = "array-exercise: no terminal to run on (cannot open /dev/tty)\n";
+constexpr messages::Id kNoConsole = messages::Id::kNoTerminal;
 #endif
 
 namespace {
@@ -25,6 +27,7 @@ console::ScreenModel screen;
 }  // namespace
 
 int main(int argc, char** argv) {
+  messages::Start();
   const exercise::CommandLine command_line = exercise::ReadCommandLine(argc, argv);
   if (command_line.action != exercise::CommandLine::Action::kRun) {
     return exercise::AnswerCommandLine(command_line);
@@ -41,11 +44,11 @@ int main(int argc, char** argv) {
 #if !defined(_WIN32)
     if (device.OpenFailure() != nullptr) {  // a terminal, but not one to run on
       runtime::WriteStandardError(device.OpenFailure());
-      return 1;
+      return exit_codes::kFailure;
     }
 #endif
-    runtime::WriteStandardError(kNoConsole);
-    return 1;
+    runtime::WriteStandardError(messages::Line(kNoConsole));
+    return exit_codes::kFailure;
   }
   screen.Resize(device.Size());
   return exercise::RunProgram(device, screen, report);

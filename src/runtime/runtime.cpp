@@ -17,6 +17,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "messages/messages.h"
+
 namespace runtime {
 
 std::uint32_t randomSeed = 0;
@@ -145,13 +147,15 @@ void StandardOutputReport::Write(std::span<const char> text) {
   if (mode != -1) _setmode(1, mode);
 #endif
   if (error != 0) {
-    std::array<char, 80> detail{};
-    std::size_t used = Append(" (the report: ", detail, 0);
+    std::array<char, 160> detail{};
+    const messages::Around around =
+        messages::AroundArgument(messages::Text(messages::Id::kTheReport));
+    std::size_t used = Append(around.before, detail, 0);
     std::string_view report(text.data(), text.size());
     while (!report.empty() && (report.back() == '\r' || report.back() == '\n'))
       report.remove_suffix(1);
     used = Append(report, detail, used);
-    used = Append(")", detail, used);
+    used = Append(around.after, detail, used);
     ReportWriteError(error, {detail.data(), used});
   }
 #if !defined(_WIN32)
@@ -174,9 +178,14 @@ std::size_t Append(std::string_view text, std::span<char> out, std::size_t used)
 }
 
 void ReportWriteError(int error, std::string_view detail) {
-  std::array<char, 256> line{};
-  std::size_t used = Append("array-exercise: write error: ", line, 0);
+  std::array<char, 512> line{};
+  const messages::Around around =
+      messages::AroundArgument(messages::Text(messages::Id::kWriteError));
+  std::size_t used = Append(messages::kProgram, line, 0);
+  used = Append(": ", line, used);
+  used = Append(around.before, line, used);
   used = Append(std::strerror(error), line, used);
+  used = Append(around.after, line, used);
   used = Append(detail, line, used);
   used = std::min(used, line.size() - 1);
   line[used++] = '\n';

@@ -1,0 +1,71 @@
+# The messages in the user's language and the manual in Russian.
+#
+# ARRAY_EXERCISE_NLS: the command line's and the devices' messages through gettext, from the
+# C library or libintl; ON where both it and msgfmt are found (never for Windows, the web
+# page or a cross build), English only when OFF. The catalogues are built from po/*.po into
+# locale/<language>/LC_MESSAGES/ of the build folder, the same layout as the installed one;
+# the program reads them from the installed folder, or from ARRAY_EXERCISE_LOCALEDIR when it
+# is set (the tests point it at the build's folder).
+#
+# The Russian manual is made of doc/array-exercise.1.in and its translation doc/po/ru.po by
+# po4a, when po4a-translate is found (ARRAY_EXERCISE_RUSSIAN_MANUAL).
+
+set(ARRAY_EXERCISE_LANGUAGES ru)
+set(ARRAY_EXERCISE_CATALOGUE_DIR ${CMAKE_BINARY_DIR}/locale)
+
+set(nls_default OFF)
+if(NOT WIN32 AND NOT EMSCRIPTEN AND NOT CMAKE_CROSSCOMPILING)
+  find_package(Intl QUIET)
+  find_program(MSGFMT_PROGRAM msgfmt)
+  if(Intl_FOUND AND MSGFMT_PROGRAM)
+    set(nls_default ON)
+  endif()
+endif()
+option(ARRAY_EXERCISE_NLS "Messages in the user's language through gettext" ${nls_default})
+
+set(ARRAY_EXERCISE_CATALOGUES "")
+if(ARRAY_EXERCISE_NLS)
+  find_package(Intl REQUIRED)
+  find_program(MSGFMT_PROGRAM msgfmt REQUIRED)
+  include(GNUInstallDirs)
+  target_link_libraries(array_exercise_core PUBLIC Intl::Intl)
+  set_property(SOURCE src/messages/messages.cpp APPEND PROPERTY COMPILE_DEFINITIONS
+    ARRAY_EXERCISE_NLS=1 ARRAY_EXERCISE_LOCALEDIR="${CMAKE_INSTALL_FULL_LOCALEDIR}")
+  foreach(language ${ARRAY_EXERCISE_LANGUAGES})
+    set(folder ${ARRAY_EXERCISE_CATALOGUE_DIR}/${language}/LC_MESSAGES)
+    set(catalogue ${folder}/array-exercise.mo)
+    add_custom_command(OUTPUT ${catalogue}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
+      COMMAND ${MSGFMT_PROGRAM} --check -o ${catalogue} ${CMAKE_SOURCE_DIR}/po/${language}.po
+      DEPENDS ${CMAKE_SOURCE_DIR}/po/${language}.po)
+    list(APPEND ARRAY_EXERCISE_CATALOGUES ${catalogue})
+  endforeach()
+  add_custom_target(catalogues ALL DEPENDS ${ARRAY_EXERCISE_CATALOGUES})
+endif()
+
+set(russian_manual_default OFF)
+if(NOT WIN32 AND NOT EMSCRIPTEN)
+  find_program(PO4A_TRANSLATE_PROGRAM po4a-translate)
+  if(PO4A_TRANSLATE_PROGRAM)
+    set(russian_manual_default ON)
+  endif()
+endif()
+option(ARRAY_EXERCISE_RUSSIAN_MANUAL "The manual in Russian too (needs po4a)"
+  ${russian_manual_default})
+if(ARRAY_EXERCISE_RUSSIAN_MANUAL)
+  find_program(PO4A_TRANSLATE_PROGRAM po4a-translate REQUIRED)
+  # The translation of the manual's source, then its version filled in as in the English one.
+  # Paragraphs whose translation is missing or outdated stay English (the test of the
+  # translation names them).
+  set(russian_source ${CMAKE_BINARY_DIR}/ru/array-exercise.1.in)
+  set(ARRAY_EXERCISE_RUSSIAN_MANUAL_PAGE ${CMAKE_BINARY_DIR}/ru/array-exercise.1)
+  add_custom_command(OUTPUT ${ARRAY_EXERCISE_RUSSIAN_MANUAL_PAGE}
+    COMMAND ${PO4A_TRANSLATE_PROGRAM} -f man -M UTF-8 -L UTF-8 -k 0
+      -m ${CMAKE_SOURCE_DIR}/doc/array-exercise.1.in -p ${CMAKE_SOURCE_DIR}/doc/po/ru.po
+      -l ${russian_source}
+    COMMAND ${CMAKE_COMMAND} -DIN=${russian_source} -DOUT=${ARRAY_EXERCISE_RUSSIAN_MANUAL_PAGE}
+      -DPROJECT_VERSION=${PROJECT_VERSION} -P ${CMAKE_SOURCE_DIR}/cmake/configure-file.cmake
+    DEPENDS ${CMAKE_SOURCE_DIR}/doc/array-exercise.1.in ${CMAKE_SOURCE_DIR}/doc/po/ru.po
+      ${CMAKE_SOURCE_DIR}/cmake/configure-file.cmake)
+  add_custom_target(russian_manual ALL DEPENDS ${ARRAY_EXERCISE_RUSSIAN_MANUAL_PAGE})
+endif()
