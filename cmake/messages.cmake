@@ -8,7 +8,7 @@
 # is set (the tests point it at the build's folder).
 #
 # The Russian manual is made of doc/array-exercise.1.in and its translation doc/po/ru.po by
-# po4a, when po4a-translate is found (ARRAY_EXERCISE_RUSSIAN_MANUAL).
+# po4a, where it is found (ARRAY_EXERCISE_RUSSIAN_MANUAL).
 
 set(ARRAY_EXERCISE_LANGUAGES ru)
 set(ARRAY_EXERCISE_CATALOGUE_DIR ${CMAKE_BINARY_DIR}/locale)
@@ -45,27 +45,27 @@ endif()
 
 set(russian_manual_default OFF)
 if(NOT WIN32 AND NOT EMSCRIPTEN)
-  find_program(PO4A_TRANSLATE_PROGRAM po4a-translate)
-  if(PO4A_TRANSLATE_PROGRAM)
+  find_program(PO4A_PROGRAM po4a)
+  if(PO4A_PROGRAM)
     set(russian_manual_default ON)
   endif()
 endif()
 option(ARRAY_EXERCISE_RUSSIAN_MANUAL "The manual in Russian too (needs po4a)"
   ${russian_manual_default})
 if(ARRAY_EXERCISE_RUSSIAN_MANUAL)
-  find_program(PO4A_TRANSLATE_PROGRAM po4a-translate REQUIRED)
-  # The translation of the manual's source, then its version filled in as in the English one.
-  # Paragraphs whose translation is missing or outdated stay English (the test of the
-  # translation names them).
+  find_program(PO4A_PROGRAM po4a REQUIRED)
+  # The translation of the manual's source (doc/po4a.cfg, the translations left as they are),
+  # then its version filled in as in the English one. A paragraph whose translation is
+  # missing or outdated stays English; `scripts/check-manual --current` names it.
   set(russian_source ${CMAKE_BINARY_DIR}/ru/array-exercise.1.in)
   set(ARRAY_EXERCISE_RUSSIAN_MANUAL_PAGE ${CMAKE_BINARY_DIR}/ru/array-exercise.1)
   add_custom_command(OUTPUT ${ARRAY_EXERCISE_RUSSIAN_MANUAL_PAGE}
-    COMMAND ${PO4A_TRANSLATE_PROGRAM} -f man -M UTF-8 -L UTF-8 -k 0
-      -m ${CMAKE_SOURCE_DIR}/doc/array-exercise.1.in -p ${CMAKE_SOURCE_DIR}/doc/po/ru.po
-      -l ${russian_source}
+    COMMAND ${PO4A_PROGRAM} --no-update --force --keep 0 --srcdir ${CMAKE_SOURCE_DIR}
+      --destdir ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR}/doc/po4a.cfg
     COMMAND ${CMAKE_COMMAND} -DIN=${russian_source} -DOUT=${ARRAY_EXERCISE_RUSSIAN_MANUAL_PAGE}
       -DPROJECT_VERSION=${PROJECT_VERSION} -P ${CMAKE_SOURCE_DIR}/cmake/configure-file.cmake
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
     DEPENDS ${CMAKE_SOURCE_DIR}/doc/array-exercise.1.in ${CMAKE_SOURCE_DIR}/doc/po/ru.po
-      ${CMAKE_SOURCE_DIR}/cmake/configure-file.cmake)
+      ${CMAKE_SOURCE_DIR}/doc/po4a.cfg ${CMAKE_SOURCE_DIR}/cmake/configure-file.cmake)
   add_custom_target(russian_manual ALL DEPENDS ${ARRAY_EXERCISE_RUSSIAN_MANUAL_PAGE})
 endif()
