@@ -55,6 +55,21 @@ endforeach()
 add_custom_target(documents ALL
   DEPENDS ${CMAKE_BINARY_DIR}/array-exercise.1.gz ${CMAKE_BINARY_DIR}/changelog.gz)
 
+# The translations (cmake/messages.cmake): the message catalogues and the Russian manual.
+foreach(catalogue ${ARRAY_EXERCISE_CATALOGUES})
+  get_filename_component(folder ${catalogue} DIRECTORY)
+  file(RELATIVE_PATH folder ${ARRAY_EXERCISE_CATALOGUE_DIR} ${folder})
+  install(FILES ${catalogue} DESTINATION ${CMAKE_INSTALL_LOCALEDIR}/${folder})
+endforeach()
+if(ARRAY_EXERCISE_RUSSIAN_MANUAL)
+  add_custom_command(OUTPUT ${ARRAY_EXERCISE_RUSSIAN_MANUAL_PAGE}.gz
+    COMMAND ${GZIP_PROGRAM} -9n -c ${ARRAY_EXERCISE_RUSSIAN_MANUAL_PAGE}
+      > ${ARRAY_EXERCISE_RUSSIAN_MANUAL_PAGE}.gz
+    DEPENDS ${ARRAY_EXERCISE_RUSSIAN_MANUAL_PAGE})
+  add_custom_target(russian_manual_gz ALL DEPENDS ${ARRAY_EXERCISE_RUSSIAN_MANUAL_PAGE}.gz)
+  install(FILES ${ARRAY_EXERCISE_RUSSIAN_MANUAL_PAGE}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/ru/man1)
+endif()
+
 set(DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/array-exercise)
 install(FILES ${CMAKE_BINARY_DIR}/array-exercise.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES README.md LICENSE packaging/debian/copyright ${CMAKE_BINARY_DIR}/changelog.gz

@@ -204,4 +204,36 @@ TEST(TerminalLocale, TheRussianHelpOfAKoi8RLocaleIsInKoi8R) {
   EXPECT_EQ(Hex(got.help.substr(0, 14)), "E9 D3 D0 CF CC D8 DA CF D7 C1 CE C9 C5 3A ");
 }
 
+// Installed, the program finds its catalogue in share/locale beside its bin/ folder, wherever
+// the prefix is (the package's /usr, a tarball unpacked in a home), started by its path or
+// by its name on PATH.
+TEST(TerminalLocale, TheInstalledProgramFindsItsCatalogueBesideIt) {
+#if !ARRAY_EXERCISE_NLS
+  GTEST_SKIP() << "built without gettext (ARRAY_EXERCISE_NLS is OFF): every message is English";
+#endif
+  namespace fs = std::filesystem;
+  std::error_code error;
+  std::string prefix = (fs::temp_directory_path(error) / "array-exercise-prefix-XXXXXX").string();
+  ASSERT_FALSE(error);
+  ASSERT_NE(mkdtemp(prefix.data()), nullptr);
+  const fs::path catalogue = "share/locale/ru/LC_MESSAGES/array-exercise.mo";
+  fs::create_directories(fs::path(prefix) / "bin");
+  fs::create_directories((fs::path(prefix) / catalogue).parent_path());
+  fs::copy_file(pty_test::CommandUnderTest().front(), fs::path(prefix) / "bin/array-exercise");
+  fs::copy_file(fs::path(ARRAY_EXERCISE_CATALOGUE_DIR) / "ru/LC_MESSAGES/array-exercise.mo",
+                fs::path(prefix) / catalogue);
+  const std::string environment =
+      "exec env -u ARRAY_EXERCISE_LOCALEDIR -u LC_ALL -u LANG LANGUAGE=ru LC_MESSAGES=C.UTF-8 "
+      "LC_CTYPE=C.UTF-8 PATH=\"$0/bin:$PATH\" ";
+  for (const char* started_as : {"\"$0/bin/array-exercise\"", "array-exercise"}) {
+    const pty_test::DetachedResult result =
+        pty_test::RunWithoutTerminal({"sh", "-c", environment + started_as + " --bogus", prefix});
+    EXPECT_EQ(result.exit_code, 2) << started_as;
+    EXPECT_EQ(result.err.substr(0, result.err.find('\n')),
+              "array-exercise: неизвестный параметр «--bogus»")
+        << started_as;
+  }
+  fs::remove_all(prefix, error);
+}
+
 }  // namespace

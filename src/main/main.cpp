@@ -27,7 +27,7 @@ console::ScreenModel screen;
 }  // namespace
 
 int main(int argc, char** argv) {
-  messages::Start();
+  messages::Start(argc > 0 ? argv[0] : nullptr);
   const exercise::CommandLine command_line = exercise::ReadCommandLine(argc, argv);
   if (command_line.action != exercise::CommandLine::Action::kRun) {
     return exercise::AnswerCommandLine(command_line);

@@ -70,9 +70,9 @@ inline constexpr std::array<std::string_view, 12> kEnglish = {
     "the terminal's settings could not be restored",
 };
 
-// Picks the language from the environment and loads its catalogue, if any. Without a call
-// every message is English.
-void Start();
+// Picks the language from the environment and loads its catalogue, if any, found from the
+// program's place (`started_as`: argv[0]). Without a call every message is English.
+void Start(const char* started_as);
 
 // The message in the language picked.
 std::string_view Text(Id id);
