@@ -1,4 +1,4 @@
-# The messages in the user's language and the manual in Russian.
+# The messages in the user's language, and the manual in it: Russian beside English.
 #
 # ARRAY_EXERCISE_NLS: the command line's and the devices' messages through gettext, from the
 # C library or libintl; ON where both it and msgfmt are found (never for Windows, the web
@@ -8,8 +8,8 @@
 # folder, or from ARRAY_EXERCISE_LOCALEDIR when it is set (the tests point it at the build's
 # folder).
 #
-# The Russian manual is made of doc/array-exercise.1.in and its translation doc/po/ru.po by
-# po4a, where it is found (ARRAY_EXERCISE_RUSSIAN_MANUAL).
+# The manual in each of those languages is made of doc/array-exercise.1.in and its
+# translation doc/po/<language>.po by po4a, where it is found (ARRAY_EXERCISE_TRANSLATED_MANUALS).
 
 set(ARRAY_EXERCISE_LANGUAGES ru)
 set(ARRAY_EXERCISE_CATALOGUE_DIR ${CMAKE_BINARY_DIR}/locale)
@@ -48,29 +48,37 @@ if(ARRAY_EXERCISE_NLS)
   add_custom_target(catalogues ALL DEPENDS ${ARRAY_EXERCISE_CATALOGUES})
 endif()
 
-set(russian_manual_default OFF)
+set(translated_manuals_default OFF)
 if(NOT WIN32 AND NOT EMSCRIPTEN)
   find_program(PO4A_PROGRAM po4a)
   if(PO4A_PROGRAM)
-    set(russian_manual_default ON)
+    set(translated_manuals_default ON)
   endif()
 endif()
-option(ARRAY_EXERCISE_RUSSIAN_MANUAL "The manual in Russian too (needs po4a)"
-  ${russian_manual_default})
-if(ARRAY_EXERCISE_RUSSIAN_MANUAL)
+option(ARRAY_EXERCISE_TRANSLATED_MANUALS "The manual in each language of the catalogues too (needs po4a)"
+  ${translated_manuals_default})
+set(ARRAY_EXERCISE_TRANSLATED_MANUAL_PAGES "")
+if(ARRAY_EXERCISE_TRANSLATED_MANUALS)
   find_program(PO4A_PROGRAM po4a REQUIRED)
-  # The translation of the manual's source (doc/po4a.cfg, the translations left as they are),
-  # then its version filled in as in the English one. A paragraph whose translation is
-  # missing or outdated stays English; `scripts/check-manual --current` names it.
-  set(russian_source ${CMAKE_BINARY_DIR}/ru/array-exercise.1.in)
-  set(ARRAY_EXERCISE_RUSSIAN_MANUAL_PAGE ${CMAKE_BINARY_DIR}/ru/array-exercise.1)
-  add_custom_command(OUTPUT ${ARRAY_EXERCISE_RUSSIAN_MANUAL_PAGE}
+  # The translations of the manual's source (doc/po4a.cfg: <language>/array-exercise.1.in
+  # here, the .po files left as they are), then the version filled in as in the English one.
+  # A paragraph whose translation is missing or outdated stays English;
+  # `scripts/check-manual --current` names it.
+  set(fill_in "")
+  set(translations "")
+  foreach(language ${ARRAY_EXERCISE_LANGUAGES})
+    set(page ${CMAKE_BINARY_DIR}/${language}/array-exercise.1)
+    list(APPEND ARRAY_EXERCISE_TRANSLATED_MANUAL_PAGES ${page})
+    list(APPEND fill_in COMMAND ${CMAKE_COMMAND} -DIN=${page}.in -DOUT=${page}
+      -DPROJECT_VERSION=${PROJECT_VERSION} -P ${CMAKE_SOURCE_DIR}/cmake/configure-file.cmake)
+    list(APPEND translations ${CMAKE_SOURCE_DIR}/doc/po/${language}.po)
+  endforeach()
+  add_custom_command(OUTPUT ${ARRAY_EXERCISE_TRANSLATED_MANUAL_PAGES}
     COMMAND ${PO4A_PROGRAM} --no-update --force --keep 0 --srcdir ${CMAKE_SOURCE_DIR}
       --destdir ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR}/doc/po4a.cfg
-    COMMAND ${CMAKE_COMMAND} -DIN=${russian_source} -DOUT=${ARRAY_EXERCISE_RUSSIAN_MANUAL_PAGE}
-      -DPROJECT_VERSION=${PROJECT_VERSION} -P ${CMAKE_SOURCE_DIR}/cmake/configure-file.cmake
+    ${fill_in}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-    DEPENDS ${CMAKE_SOURCE_DIR}/doc/array-exercise.1.in ${CMAKE_SOURCE_DIR}/doc/po/ru.po
+    DEPENDS ${CMAKE_SOURCE_DIR}/doc/array-exercise.1.in ${translations}
       ${CMAKE_SOURCE_DIR}/doc/po4a.cfg ${CMAKE_SOURCE_DIR}/cmake/configure-file.cmake)
-  add_custom_target(russian_manual ALL DEPENDS ${ARRAY_EXERCISE_RUSSIAN_MANUAL_PAGE})
+  add_custom_target(translated_manuals ALL DEPENDS ${ARRAY_EXERCISE_TRANSLATED_MANUAL_PAGES})
 endif()

@@ -55,19 +55,23 @@ endforeach()
 add_custom_target(documents ALL
   DEPENDS ${CMAKE_BINARY_DIR}/array-exercise.1.gz ${CMAKE_BINARY_DIR}/changelog.gz)
 
-# The translations (cmake/messages.cmake): the message catalogues and the Russian manual.
+# The translations (cmake/messages.cmake): the message catalogues and the manual pages.
 foreach(catalogue ${ARRAY_EXERCISE_CATALOGUES})
   get_filename_component(folder ${catalogue} DIRECTORY)
   file(RELATIVE_PATH folder ${ARRAY_EXERCISE_CATALOGUE_DIR} ${folder})
   install(FILES ${catalogue} DESTINATION ${CMAKE_INSTALL_LOCALEDIR}/${folder})
 endforeach()
-if(ARRAY_EXERCISE_RUSSIAN_MANUAL)
-  add_custom_command(OUTPUT ${ARRAY_EXERCISE_RUSSIAN_MANUAL_PAGE}.gz
-    COMMAND ${GZIP_PROGRAM} -9n -c ${ARRAY_EXERCISE_RUSSIAN_MANUAL_PAGE}
-      > ${ARRAY_EXERCISE_RUSSIAN_MANUAL_PAGE}.gz
-    DEPENDS ${ARRAY_EXERCISE_RUSSIAN_MANUAL_PAGE})
-  add_custom_target(russian_manual_gz ALL DEPENDS ${ARRAY_EXERCISE_RUSSIAN_MANUAL_PAGE}.gz)
-  install(FILES ${ARRAY_EXERCISE_RUSSIAN_MANUAL_PAGE}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/ru/man1)
+foreach(page ${ARRAY_EXERCISE_TRANSLATED_MANUAL_PAGES})
+  get_filename_component(folder ${page} DIRECTORY)
+  get_filename_component(language ${folder} NAME)
+  add_custom_command(OUTPUT ${page}.gz
+    COMMAND ${GZIP_PROGRAM} -9n -c ${page} > ${page}.gz
+    DEPENDS ${page})
+  install(FILES ${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/${language}/man1)
+  list(APPEND translated_manuals_gz ${page}.gz)
+endforeach()
+if(translated_manuals_gz)
+  add_custom_target(translated_manuals_gz ALL DEPENDS ${translated_manuals_gz})
 endif()
 
 set(DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/array-exercise)

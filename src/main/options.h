@@ -17,8 +17,9 @@ struct CommandLine {
 // decides; otherwise --help (-h) before --version (-V).
 CommandLine ReadCommandLine(int argc, const char* const* argv);
 
+// The name and the number, the same in every language. The usage line and the help are
+// messages (messages/messages.h).
 inline constexpr std::string_view kVersionLine = "array-exercise " ARRAY_EXERCISE_VERSION "\n";
-// The usage line and the help are in messages/messages.h, with the other messages.
 
 // Answers the command line when it asks for something else than a run: the text on standard
 // output (help, version) or standard error (a bad argument). Returns the exit code: 0, 1

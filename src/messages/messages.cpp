@@ -27,14 +27,14 @@ struct Lines {
   std::array<std::size_t, kCount + 1> starts{};
 };
 
-constexpr std::size_t Put(std::string_view text, Lines& lines, std::size_t used) {
+constexpr std::size_t Put(std::string_view text, Lines& lines, std::size_t used) noexcept {
   const std::size_t size = std::min(text.size(), lines.bytes.size() - used);
   std::copy_n(text.data(), size, lines.bytes.data() + used);
   return used + size;
 }
 
 template <typename TextOf>
-constexpr void Compose(Lines& lines, TextOf text_of) {
+constexpr void Compose(Lines& lines, TextOf text_of) noexcept {
   std::size_t used = 0;
   for (std::size_t k = 0; k < kCount; ++k) {
     lines.starts[k] = used;
@@ -46,20 +46,20 @@ constexpr void Compose(Lines& lines, TextOf text_of) {
   lines.starts[kCount] = used;
 }
 
-constexpr Lines EnglishLines() {
-  Lines lines;
-  Compose(lines, [](std::size_t k) { return kEnglish[k]; });
-  return lines;
+constexpr Lines EnglishLines() noexcept {
+  Lines english;
+  Compose(english, [](std::size_t k) { return kEnglish[k]; });
+  return english;
 }
 
 constinit std::array<std::string_view, kCount> texts = kEnglish;
-constinit Lines lines = EnglishLines();
+constinit Lines composed = EnglishLines();
 
 #if ARRAY_EXERCISE_NLS
 constexpr char kDomain[] = "array-exercise";
 
 // `text` after the `used` bytes of `out`, and a NUL; false when they do not fit.
-bool Put(std::string_view text, std::span<char> out, std::size_t& used) {
+bool PutPath(std::string_view text, std::span<char> out, std::size_t& used) {
   if (out.size() - used <= text.size()) return false;
   std::copy_n(text.data(), text.size(), out.data() + used);
   used += text.size();
@@ -84,15 +84,16 @@ std::string_view ProgramFolder(const char* started_as, std::span<char> folder) {
   }
   if (started_as == nullptr || started_as[0] == '\0') return {};
   const std::string_view name(started_as);
-  if (name.find('/') != std::string_view::npos) return Put(name, folder, used) ? up_to_slash() : "";
+  if (name.find('/') != std::string_view::npos)
+    return PutPath(name, folder, used) ? up_to_slash() : "";
   const char* path = std::getenv("PATH");
   for (std::string_view rest = path != nullptr ? path : ""; !rest.empty();) {
     const std::size_t colon = rest.find(':');
     const std::string_view entry = rest.substr(0, colon);
     rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
     used = 0;
-    if (Put(entry.empty() ? "." : entry, folder, used) && Put("/", folder, used) &&
-        Put(name, folder, used) && access(folder.data(), X_OK) == 0) {
+    if (PutPath(entry.empty() ? "." : entry, folder, used) && PutPath("/", folder, used) &&
+        PutPath(name, folder, used) && access(folder.data(), X_OK) == 0) {
       return up_to_slash();
     }
   }
@@ -108,7 +109,7 @@ const char* CatalogueFolder(const char* started_as) {
   if (chosen != nullptr && chosen[0] == '/') return chosen;
   static std::array<char, 4096> folder{};
   std::size_t used = ProgramFolder(started_as, folder).size();
-  if (used > 0 && Put(ARRAY_EXERCISE_LOCALEDIR_FROM_BINDIR, folder, used) &&
+  if (used > 0 && PutPath(ARRAY_EXERCISE_LOCALEDIR_FROM_BINDIR, folder, used) &&
       access(folder.data(), X_OK) == 0) {
     return folder.data();
   }
@@ -118,7 +119,7 @@ const char* CatalogueFolder(const char* started_as) {
 
 }  // namespace
 
-void Start(const char* started_as) {
+void Start([[maybe_unused]] const char* started_as) {
 #if ARRAY_EXERCISE_NLS
   // The language from LC_MESSAGES, the characters from LC_CTYPE: gettext gives the text in
   // the locale's own character set.
@@ -128,7 +129,7 @@ void Start(const char* started_as) {
   for (std::size_t k = 0; k < kCount; ++k) {
     texts[k] = dgettext(kDomain, kEnglish[k].data());
   }
-  Compose(lines, [](std::size_t k) { return texts[k]; });
+  Compose(composed, [](std::size_t k) { return texts[k]; });
 #endif
 }
 
@@ -138,7 +139,7 @@ std::string_view Text(Id id) {
 
 std::string_view Line(Id id) {
   const auto k = static_cast<std::size_t>(id);
-  return {lines.bytes.data() + lines.starts[k], lines.starts[k + 1] - lines.starts[k]};
+  return {composed.bytes.data() + composed.starts[k], composed.starts[k + 1] - composed.starts[k]};
 }
 
 Around AroundArgument(std::string_view text) {
