@@ -113,6 +113,16 @@ TEST(TerminalLocale, AKoi8RTerminalGetsItsOwnBytes) {
   EXPECT_TRUE(pty_test::SameSettings(run.SettingsBefore(), run.SettingsNow()));
 }
 
+// The translations are this build's: another program under test (ARRAY_EXERCISE_PROGRAM: a
+// cross-build, which has no gettext) answers in English, whatever its locale.
+// Why the translations cannot be checked here; empty when they can.
+std::string NoTranslationsHere() {
+  if (!ARRAY_EXERCISE_NLS) return "built without gettext (ARRAY_EXERCISE_NLS is OFF)";
+  if (pty_test::ProgramUnderTest() != ARRAY_EXERCISE_PATH)
+    return "the program under test is another build: " + pty_test::ProgramUnderTest();
+  return {};
+}
+
 // What the program says without a terminal, each answer of the command line and the device:
 // --help, an unknown option, a help that cannot be written, no terminal to run on.
 struct Answers {
@@ -125,7 +135,7 @@ struct Answers {
 // The program run by `env` with the language's variables cleared, then `assignments`; the
 // catalogues of this build, not the installed ones.
 Answers AnswersUnder(const std::string& assignments) {
-  const std::string program = pty_test::CommandUnderTest().front();
+  const std::string program = pty_test::ProgramUnderTest();
   const auto run = [&](const std::string& tail) {
     const std::string script =
         "exec env -u LANGUAGE -u LC_ALL -u LC_MESSAGES -u LC_CTYPE -u LANG "
@@ -145,9 +155,7 @@ std::string FirstLine(const std::string& text) {
 // set (the KOI8-R help is the UTF-8 one converted); English under C, whatever LANGUAGE says,
 // and where LC_MESSAGES is not Russian. Every line of the help fits 79 columns.
 TEST(TerminalLocale, TheCommandLineSpeaksTheLanguageOfTheLocale) {
-#if !ARRAY_EXERCISE_NLS
-  GTEST_SKIP() << "built without gettext (ARRAY_EXERCISE_NLS is OFF): every message is English";
-#endif
+  if (const std::string why = NoTranslationsHere(); !why.empty()) GTEST_SKIP() << why;
   const Answers english = {
       "Usage: array-exercise [--help | --version]\n",
       "array-exercise: unknown option '--bogus'\n",
@@ -194,9 +202,7 @@ TEST(TerminalLocale, TheCommandLineSpeaksTheLanguageOfTheLocale) {
 }
 
 TEST(TerminalLocale, TheRussianHelpOfAKoi8RLocaleIsInKoi8R) {
-#if !ARRAY_EXERCISE_NLS
-  GTEST_SKIP() << "built without gettext (ARRAY_EXERCISE_NLS is OFF): every message is English";
-#endif
+  if (const std::string why = NoTranslationsHere(); !why.empty()) GTEST_SKIP() << why;
   const ScratchLocale koi8("ru_RU", "KOI8-R");
   if (!koi8.Made()) GTEST_SKIP() << "no KOI8-R locale can be made here (localedef)";
   const Answers got = AnswersUnder("LC_ALL=" + koi8.Name());
@@ -208,9 +214,7 @@ TEST(TerminalLocale, TheRussianHelpOfAKoi8RLocaleIsInKoi8R) {
 // the prefix is (the package's /usr, a tarball unpacked in a home), started by its path or
 // by its name on PATH.
 TEST(TerminalLocale, TheInstalledProgramFindsItsCatalogueBesideIt) {
-#if !ARRAY_EXERCISE_NLS
-  GTEST_SKIP() << "built without gettext (ARRAY_EXERCISE_NLS is OFF): every message is English";
-#endif
+  if (const std::string why = NoTranslationsHere(); !why.empty()) GTEST_SKIP() << why;
   namespace fs = std::filesystem;
   std::error_code error;
   std::string prefix = (fs::temp_directory_path(error) / "array-exercise-prefix-XXXXXX").string();
@@ -219,7 +223,7 @@ TEST(TerminalLocale, TheInstalledProgramFindsItsCatalogueBesideIt) {
   const fs::path catalogue = "share/locale/ru/LC_MESSAGES/array-exercise.mo";
   fs::create_directories(fs::path(prefix) / "bin");
   fs::create_directories((fs::path(prefix) / catalogue).parent_path());
-  fs::copy_file(pty_test::CommandUnderTest().front(), fs::path(prefix) / "bin/array-exercise");
+  fs::copy_file(pty_test::ProgramUnderTest(), fs::path(prefix) / "bin/array-exercise");
   fs::copy_file(fs::path(ARRAY_EXERCISE_CATALOGUE_DIR) / "ru/LC_MESSAGES/array-exercise.mo",
                 fs::path(prefix) / catalogue);
   const std::string environment =
