@@ -22,6 +22,16 @@ namespace {
 using pty_test::Options;
 using pty_test::PtyRun;
 
+// The suites of this binary read the program's messages in English: whatever language the
+// developer's own environment asks for is dropped before any test starts a program (the
+// tests of the languages set their own).
+const bool kMessagesInEnglish = [] {
+  unsetenv("LANGUAGE");
+  unsetenv("LC_ALL");
+  setenv("LC_MESSAGES", "C", 1);
+  return true;
+}();
+
 // The texts in KOI8-R.
 const std::string kPromptKoi8 =
     "\xF7\xD7\xC5\xC4\xC9\xD4\xC5 \xC4\xCC\xC9\xCE\xD5 \xCD\xC1\xD3\xD3\xC9\xD7\xC1 \xE1:= ";
