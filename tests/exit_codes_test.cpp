@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <set>
@@ -180,10 +181,7 @@ std::size_t Arguments(std::string_view text) {
   return count;
 }
 
-// Every message has its Russian translation, not marked fuzzy, with its argument; the help
-// fits 79 columns in both languages and lists the same exit codes.
-TEST(Messages, EveryMessageIsTranslatedAndFits) {
-  const std::vector<Translation> catalogue = ReadCatalogue(Read("po/ru.po"));
+void CheckCatalogue(const std::vector<Translation>& catalogue) {
   for (std::size_t k = 0; k < messages::kEnglish.size(); ++k) {
     const std::string english(messages::kEnglish[k]);
     const auto it = std::find_if(catalogue.begin(), catalogue.end(),
@@ -201,6 +199,29 @@ TEST(Messages, EveryMessageIsTranslatedAndFits) {
     if (k == static_cast<std::size_t>(messages::Id::kHelp)) {
       EXPECT_EQ(HelpCodes(it->text), HelpCodes(english)) << it->text;
     }
+  }
+}
+
+// The catalogues' sources, po/<language>.po.
+std::vector<std::string> Catalogues() {
+  std::vector<std::string> names;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(std::string(ARRAY_EXERCISE_SOURCE_DIR) + "/po")) {
+    if (entry.path().extension() == ".po")
+      names.push_back("po/" + entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Every message has its translation in each catalogue, not marked fuzzy, with its argument;
+// the help fits 79 columns in every language and lists the same exit codes.
+TEST(Messages, EveryMessageIsTranslatedAndFits) {
+  const std::vector<std::string> names = Catalogues();
+  ASSERT_FALSE(names.empty());
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    CheckCatalogue(ReadCatalogue(Read(name)));
   }
 }
 
