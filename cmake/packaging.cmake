@@ -71,7 +71,9 @@ foreach(page ${ARRAY_EXERCISE_TRANSLATED_MANUAL_PAGES})
   list(APPEND translated_manuals_gz ${page}.gz)
 endforeach()
 if(translated_manuals_gz)
+  # After the target that makes the pages, so that no two rules make one page at once.
   add_custom_target(translated_manuals_gz ALL DEPENDS ${translated_manuals_gz})
+  add_dependencies(translated_manuals_gz translated_manuals)
 endif()
 
 set(DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/array-exercise)
