@@ -55,6 +55,27 @@ endforeach()
 add_custom_target(documents ALL
   DEPENDS ${CMAKE_BINARY_DIR}/array-exercise.1.gz ${CMAKE_BINARY_DIR}/changelog.gz)
 
+# The translations (cmake/messages.cmake): the message catalogues and the manual pages.
+foreach(catalogue ${ARRAY_EXERCISE_CATALOGUES})
+  get_filename_component(folder ${catalogue} DIRECTORY)
+  file(RELATIVE_PATH folder ${ARRAY_EXERCISE_CATALOGUE_DIR} ${folder})
+  install(FILES ${catalogue} DESTINATION ${CMAKE_INSTALL_LOCALEDIR}/${folder})
+endforeach()
+foreach(page ${ARRAY_EXERCISE_TRANSLATED_MANUAL_PAGES})
+  get_filename_component(folder ${page} DIRECTORY)
+  get_filename_component(language ${folder} NAME)
+  add_custom_command(OUTPUT ${page}.gz
+    COMMAND ${GZIP_PROGRAM} -9n -c ${page} > ${page}.gz
+    DEPENDS ${page})
+  install(FILES ${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/${language}/man1)
+  list(APPEND translated_manuals_gz ${page}.gz)
+endforeach()
+if(translated_manuals_gz)
+  # After the target that makes the pages, so that no two rules make one page at once.
+  add_custom_target(translated_manuals_gz ALL DEPENDS ${translated_manuals_gz})
+  add_dependencies(translated_manuals_gz translated_manuals)
+endif()
+
 set(DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/array-exercise)
 install(FILES ${CMAKE_BINARY_DIR}/array-exercise.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES README.md LICENSE packaging/debian/copyright ${CMAKE_BINARY_DIR}/changelog.gz

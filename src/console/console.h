@@ -18,11 +18,12 @@
 #include "console/key.h"
 #include "console/line_editor.h"
 #include "console/screen_model.h"
+#include "messages/exit_codes.h"
 
 namespace console {
 
-inline constexpr int kStatusBadNumber = 106;
-inline constexpr int kBreakExitCode = 255;
+inline constexpr int kStatusBadNumber = exit_codes::kBadNumber;
+inline constexpr int kBreakExitCode = exit_codes::kBreak;
 
 class Console {
  public:

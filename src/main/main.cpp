@@ -4,6 +4,8 @@
 #include "console/screen_model.h"
 #include "main/options.h"
 #include "main/program.h"
+#include "messages/exit_codes.h"
+#include "messages/messages.h"
 #include "runtime/runtime.h"
 
 namespace {
@@ -20,6 +22,7 @@ int RunExercise(console::Device& device) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  messages::Start(argc > 0 ? argv[0] : nullptr);
   const exercise::CommandLine command_line = exercise::ReadCommandLine(argc, argv);
   if (command_line.action != exercise::CommandLine::Action::kRun) {
     return exercise::AnswerCommandLine(command_line);

@@ -4,6 +4,8 @@
 #include <array>
 #include <span>
 
+#include "messages/exit_codes.h"
+#include "messages/messages.h"
 #include "runtime/runtime.h"
 
 namespace exercise {
@@ -66,9 +68,23 @@ std::size_t AppendShowable(std::string_view text, std::span<char> out, std::size
 // The text on standard output; a failed write is reported the GNU way.
 int AnswerOnStandardOutput(std::string_view text) {
   const int error = runtime::WriteStandardOutput(text);
-  if (error == 0) return 0;
+  if (error == 0) return exit_codes::kSuccess;
   runtime::ReportWriteError(error);
-  return 1;
+  return exit_codes::kFailure;
+}
+
+// The help in one piece: the usage line, the help, where to read more.
+std::string_view Help() {
+  using messages::Id;
+  static std::array<char, 8192> help{};
+  std::size_t used = Append(messages::Text(Id::kUsage), help, 0);
+  used = Append(messages::Text(Id::kHelp), help, used);
+#if defined(_WIN32)
+  used = Append(messages::Text(Id::kSeeReadme), help, used);
+#else
+  used = Append(messages::Text(Id::kSeeManual), help, used);
+#endif
+  return {help.data(), used};
 }
 
 }  // namespace
@@ -103,30 +119,33 @@ CommandLine ReadCommandLine(int argc, const char* const* argv) {
 }
 
 int AnswerCommandLine(const CommandLine& command_line) {
-  std::string_view what;
+  messages::Id what = messages::Id::kUnknownOption;
   switch (command_line.action) {
     case CommandLine::Action::kRun:
-      return 0;
+      return exit_codes::kSuccess;
     case CommandLine::Action::kHelp:
-      return AnswerOnStandardOutput(kHelpText);
+      return AnswerOnStandardOutput(Help());
     case CommandLine::Action::kVersion:
       return AnswerOnStandardOutput(kVersionLine);
     case CommandLine::Action::kUnknownOption:
-      what = "array-exercise: unknown option '";
       break;
     case CommandLine::Action::kExtraOperand:
-      what = "array-exercise: extra operand '";
+      what = messages::Id::kExtraOperand;
       break;
   }
   // One line and the usage line, in one write; the argument cut to a line's worth. A failed
   // write changes nothing: the exit code tells.
-  std::array<char, 256> message{};
-  std::size_t used = Append(what, message, 0);
+  const messages::Around text = messages::AroundArgument(messages::Text(what));
+  std::array<char, 512> message{};
+  std::size_t used = Append(messages::kProgram, message, 0);
+  used = Append(": ", message, used);
+  used = Append(text.before, message, used);
   used = AppendShowable(command_line.unknown.substr(0, 100), message, used);
-  used = Append("'\n", message, used);
-  used = Append(kUsageLine, message, used);
+  used = Append(text.after, message, used);
+  used = Append("\n", message, used);
+  used = Append(messages::Text(messages::Id::kUsage), message, used);
   static_cast<void>(runtime::WriteStandardError({message.data(), used}));
-  return 2;
+  return exit_codes::kBadArgument;
 }
 
 }  // namespace exercise

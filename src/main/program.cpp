@@ -2,6 +2,7 @@
 
 #include "array_filter/array_filter.h"
 #include "console/console.h"
+#include "messages/exit_codes.h"
 
 namespace exercise {
 
@@ -35,7 +36,7 @@ int RunProgram(console::Device& device, console::ScreenModel& screen, runtime::R
   console::Console textConsole(device, screen);
   try {
     RunExercise(textConsole);
-    return runtime::EndProgram(textConsole, 0, nullptr, report);
+    return runtime::EndProgram(textConsole, exit_codes::kSuccess, nullptr, report);
   } catch (const runtime::RunError& error) {
     return runtime::EndProgram(textConsole, error.code, &error, report);
   } catch (const console::ProgramEnd& end) {

@@ -13,6 +13,8 @@
 #include <utility>
 
 #include "posix_terminal/terminal_locale.h"
+#include "messages/exit_codes.h"
+#include "messages/messages.h"
 #include "runtime/runtime.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -86,9 +88,9 @@ struct SavedAction {
 SavedAction saved_actions[160];
 std::size_t saved_count = 0;
 
-constexpr char kNotRestoredWhat[] = "the terminal's settings could not be restored";
-constexpr char kNotRestored[] = "array-exercise: the terminal's settings could not be restored\n";
-constexpr char kNoRawMode[] = "the terminal cannot be put in raw mode";
+constexpr messages::Id kNotRestored = messages::Id::kNotRestored;
+constexpr messages::Id kNoRawMode = messages::Id::kNoRawMode;
+static_assert(SIGHUP == exit_codes::kHangUpSignal && SIGTERM == exit_codes::kTerminateSignal);
 
 // Wakes the main path: a byte into the wake pipe (which never blocks).
 void WakeMainPath() {
@@ -151,8 +153,8 @@ bool ApplySettings(int fd, int when, const termios& settings) {
 // The settings found at start, from a handler: true when they are back.
 bool EmergencyRestore() {
   if (emergency_fd < 0 || ApplySettings(emergency_fd, TCSANOW, emergency_settings)) return true;
-  [[maybe_unused]] const ssize_t ignored =
-      write(STDERR_FILENO, kNotRestored, sizeof kNotRestored - 1);
+  const std::string_view line = messages::Line(kNotRestored);  // a table read
+  [[maybe_unused]] const ssize_t ignored = write(STDERR_FILENO, line.data(), line.size());
   return false;
 }
 
@@ -265,11 +267,12 @@ int WaitFor(int fd, bool for_writing, int timeout_ms, bool& fd_ready) {
 }
 
 // One line for standard error: `what`, and the system's reason when there is one.
-const char* FailureLine(const char* what, int error) {
-  static std::array<char, 200> line{};
+const char* FailureLine(messages::Id what, int error) {
+  static std::array<char, 400> line{};
   const std::span<char> text(line.data(), line.size() - 2);  // room for the line end and NUL
-  std::size_t used = runtime::Append("array-exercise: ", text, 0);
-  used = runtime::Append(what, text, used);
+  std::size_t used = runtime::Append(messages::kProgram, text, 0);
+  used = runtime::Append(": ", text, used);
+  used = runtime::Append(messages::Text(what), text, used);
   if (error != 0) {
     used = runtime::Append(" (", text, used);
     used = runtime::Append(std::strerror(error), text, used);
@@ -391,7 +394,7 @@ void TerminalDevice::Close() {
   emergency_fd = emergency_out_fd = -1;
   RestoreHandlers();
   CloseDescriptors();
-  if (!restored) runtime::WriteStandardError(FailureLine(kNotRestoredWhat, error));
+  if (!restored) runtime::WriteStandardError(FailureLine(kNotRestored, error));
 }
 
 void TerminalDevice::Suspend() {
@@ -408,7 +411,8 @@ void TerminalDevice::Suspend() {
   const bool asked = stop_signal != 0;
   struct sigaction ours {};
   if (asked) {
-    if (!ApplySettings(fd_, TCSADRAIN, saved_)) runtime::WriteStandardError(kNotRestored);
+    if (!ApplySettings(fd_, TCSADRAIN, saved_))
+      runtime::WriteStandardError(messages::Line(kNotRestored));
     SetAction(SIGTSTP, SIG_DFL, 0, &ours);
     // kill, not raise: raise holds every signal back around its call, which would widen the
     // moment in which a SIGCONT on its way is dropped by this stop.
@@ -428,14 +432,14 @@ void TerminalDevice::Suspend() {
 void TerminalDevice::TakeRawAgain() {
   if (EnterRaw()) return;
   runtime::WriteStandardError(FailureLine(kNoRawMode, errno));
-  throw ProgramEnd{1};
+  throw ProgramEnd{exit_codes::kFailure};
 }
 
 bool TerminalDevice::ActOnSignals() {
   if (any_signal == 0) return false;
   any_signal = 0;  // before the drain: a signal after this point leaves it set again
   DrainWakePipe();
-  if (terminate_signal != 0) throw ProgramEnd{128 + terminate_signal};
+  if (terminate_signal != 0) throw ProgramEnd{exit_codes::ForSignal(terminate_signal)};
   if (stop_signal != 0) Suspend();
   if (continue_signal != 0) {
     // Stopped from outside: whoever had the terminal meanwhile may have changed its modes.
@@ -487,10 +491,10 @@ void TerminalDevice::WriteAll(const char* data, std::size_t size) {
       if (break_signal != 0) break;
       bool writable = false;
       if (WaitFor(out_fd_, true, -1, writable) < 0 && errno != EINTR) {
-        throw ProgramEnd{kHangUpExitCode};
+        throw ProgramEnd{exit_codes::kHangUp};
       }
     } else if (written == 0 || errno != EINTR) {
-      throw ProgramEnd{kHangUpExitCode};
+      throw ProgramEnd{exit_codes::kHangUp};
     }
   }
   // News that came while writing is the caller's when it next waits: wake that wait.
@@ -528,7 +532,7 @@ std::optional<Key> TerminalDevice::ReadKey() {
     }
     if (ready < 0) {
       if (errno == EINTR) continue;
-      throw ProgramEnd{kHangUpExitCode};
+      throw ProgramEnd{exit_codes::kHangUp};
     }
     if (ready == 0) {
       input_.Quiet();
@@ -545,7 +549,7 @@ std::optional<Key> TerminalDevice::ReadKey() {
         }
         input_.Received(count);
       } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
-        throw ProgramEnd{kHangUpExitCode};  // the terminal hung up: end as SIGHUP does
+        throw ProgramEnd{exit_codes::kHangUp};  // the terminal hung up: end as SIGHUP does
       }
     }
   }

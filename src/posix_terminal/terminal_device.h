@@ -42,8 +42,6 @@
 
 namespace console {
 
-inline constexpr int kHangUpExitCode = 128 + 1;  // as SIGHUP
-
 class TerminalDevice final : public Device {
  public:
   TerminalDevice();

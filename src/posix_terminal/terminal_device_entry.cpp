@@ -1,24 +1,21 @@
 // The entry of a POSIX system: the user's controlling terminal.
 #include "console/device_entry.h"
+#include "messages/exit_codes.h"
+#include "messages/messages.h"
 #include "posix_terminal/terminal_device.h"
 #include "runtime/runtime.h"
 
 namespace console {
-namespace {
-
-constexpr char kNoTerminal[] = "array-exercise: no terminal to run on (cannot open /dev/tty)\n";
-
-}  // namespace
 
 int RunOnPlatformDevice(DeviceProgram program) {
   TerminalDevice device;
   if (!device.Open()) {
     if (device.OpenFailure() != nullptr) {  // a terminal, but not one to run on
       runtime::WriteStandardError(device.OpenFailure());
-      return 1;
+      return exit_codes::kFailure;
     }
-    runtime::WriteStandardError(kNoTerminal);
-    return 1;
+    runtime::WriteStandardError(messages::Line(messages::Id::kNoTerminal));
+    return exit_codes::kFailure;
   }
   return program(device);
 }

@@ -7,6 +7,8 @@
 
 #include "runtime/system.h"
 
+#include "messages/messages.h"
+
 namespace runtime {
 
 std::uint32_t randomSeed = 0;
@@ -60,13 +62,15 @@ void CheckIo(Check check) {
 }
 
 void ReportUnwrittenReport(int error, std::span<const char> report) {
-  std::array<char, 80> detail{};
-  std::size_t used = Append(" (the report: ", detail, 0);
+  std::array<char, 160> detail{};
+  const messages::Around around =
+      messages::AroundArgument(messages::Text(messages::Id::kTheReport));
+  std::size_t used = Append(around.before, detail, 0);
   std::string_view line(report.data(), report.size());
   while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
     line.remove_suffix(1);
   used = Append(line, detail, used);
-  used = Append(")", detail, used);
+  used = Append(around.after, detail, used);
   ReportWriteError(error, {detail.data(), used});
 }
 
@@ -85,9 +89,14 @@ std::size_t Append(std::string_view text, std::span<char> out, std::size_t used)
 }
 
 void ReportWriteError(int error, std::string_view detail) {
-  std::array<char, 256> line{};
-  std::size_t used = Append("array-exercise: write error: ", line, 0);
+  std::array<char, 512> line{};
+  const messages::Around around =
+      messages::AroundArgument(messages::Text(messages::Id::kWriteError));
+  std::size_t used = Append(messages::kProgram, line, 0);
+  used = Append(": ", line, used);
+  used = Append(around.before, line, used);
   used = Append(std::strerror(error), line, used);
+  used = Append(around.after, line, used);
   used = Append(detail, line, used);
   used = std::min(used, line.size() - 1);
   line[used++] = '\n';

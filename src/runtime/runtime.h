@@ -73,8 +73,8 @@ class StandardOutputReport final : public ReportSink {
 [[nodiscard]] int WriteStandardOutput(std::string_view text);
 int WriteStandardError(std::string_view line);
 
-// "array-exercise: write error: " and the text of `error`, then `detail`, as one line on
-// standard error.
+// The write-error message ("array-exercise: write error: " and the text of `error`, in the
+// user's language), then `detail`, as one line on standard error.
 void ReportWriteError(int error, std::string_view detail = {});
 
 // `text` after the `used` bytes of `out`, as far as it fits; returns the bytes now used. For

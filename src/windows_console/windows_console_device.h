@@ -26,10 +26,11 @@
 
 #include "console/device.h"
 #include "console/key.h"
+#include "messages/exit_codes.h"
 
 namespace console {
 
-inline constexpr int kConsoleClosedExitCode = 128 + 1;  // as a hang-up on POSIX
+inline constexpr int kConsoleClosedExitCode = exit_codes::kHangUp;  // as a hang-up on POSIX
 
 class WindowsConsoleDevice final : public Device {
  public:

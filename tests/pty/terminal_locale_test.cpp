@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,16 @@ namespace {
 
 using pty_test::Options;
 using pty_test::PtyRun;
+
+// The suites of this binary read the program's messages in English: whatever language the
+// developer's own environment asks for is dropped before any test starts a program (the
+// tests of the languages set their own).
+const bool kMessagesInEnglish = [] {
+  unsetenv("LANGUAGE");
+  unsetenv("LC_ALL");
+  setenv("LC_MESSAGES", "C", 1);
+  return true;
+}();
 
 // The texts in KOI8-R.
 const std::string kPromptKoi8 =
@@ -110,6 +121,133 @@ TEST(TerminalLocale, AKoi8RTerminalGetsItsOwnBytes) {
   run.Send(" ");
   EXPECT_EQ(run.WaitForExit(), 0) << Hex(run.Output());
   EXPECT_TRUE(pty_test::SameSettings(run.SettingsBefore(), run.SettingsNow()));
+}
+
+// The translations are this build's: another program under test (ARRAY_EXERCISE_PROGRAM: a
+// cross-build, which has no gettext) answers in English, whatever its locale.
+// Why the translations cannot be checked here; empty when they can.
+std::string NoTranslationsHere() {
+  if (!ARRAY_EXERCISE_NLS) return "built without gettext (ARRAY_EXERCISE_NLS is OFF)";
+  if (pty_test::ProgramUnderTest() != ARRAY_EXERCISE_PATH)
+    return "the program under test is another build: " + pty_test::ProgramUnderTest();
+  return {};
+}
+
+// What the program says without a terminal, each answer of the command line and the device:
+// --help, an unknown option, a help that cannot be written, no terminal to run on.
+struct Answers {
+  std::string help;
+  std::string unknown;
+  std::string write_error;
+  std::string no_terminal;
+};
+
+// The program run by `env` with the language's variables cleared, then `assignments`; the
+// catalogues of this build, not the installed ones.
+Answers AnswersUnder(const std::string& assignments) {
+  const std::string program = pty_test::ProgramUnderTest();
+  const auto run = [&](const std::string& tail) {
+    const std::string script =
+        "exec env -u LANGUAGE -u LC_ALL -u LC_MESSAGES -u LC_CTYPE -u LANG "
+        "ARRAY_EXERCISE_LOCALEDIR=\"$1\" " +
+        assignments + " \"$0\" " + tail;
+    return pty_test::RunWithoutTerminal(
+        {"sh", "-c", script, program, ARRAY_EXERCISE_CATALOGUE_DIR});
+  };
+  return {run("--help").out, run("--bogus").err, run("--help >/dev/full").err, run("--").err};
+}
+
+std::string FirstLine(const std::string& text) {
+  return text.substr(0, text.find('\n') + 1);
+}
+
+// The help and the messages in Russian under a Russian locale, in the locale's own character
+// set (the KOI8-R help is the UTF-8 one converted); English under C, whatever LANGUAGE says,
+// and where LC_MESSAGES is not Russian. Every line of the help fits 79 columns.
+TEST(TerminalLocale, TheCommandLineSpeaksTheLanguageOfTheLocale) {
+  if (const std::string why = NoTranslationsHere(); !why.empty()) GTEST_SKIP() << why;
+  const Answers english = {
+      "Usage: array-exercise [--help | --version]\n",
+      "array-exercise: unknown option '--bogus'\n",
+      "array-exercise: write error: No space left on device\n",
+      "array-exercise: no terminal to run on (cannot open /dev/tty)\n",
+  };
+  const Answers russian = {
+      "Использование: array-exercise [--help | --version]\n",
+      "array-exercise: неизвестный параметр «--bogus»\n",
+      "array-exercise: ошибка записи: ",
+      "array-exercise: нет терминала для работы (не удаётся открыть /dev/tty)\n",
+  };
+  const auto expect = [](const Answers& got, const Answers& want, const std::string& name) {
+    EXPECT_EQ(FirstLine(got.help), want.help) << name;
+    EXPECT_EQ(FirstLine(got.unknown), want.unknown) << name;
+    EXPECT_EQ(got.write_error.substr(0, want.write_error.size()), want.write_error) << name;
+    EXPECT_EQ(got.no_terminal, want.no_terminal) << name;
+    std::istringstream lines(got.help);
+    for (std::string line; std::getline(lines, line);) {
+      std::size_t columns = 0;
+      for (const char c : line)
+        columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+      EXPECT_LE(columns, 79U) << name << ": " << line;
+    }
+  };
+  const struct {
+    const char* assignments;
+    const Answers* want;
+  } cases[] = {
+      {"LC_ALL=C", &english},
+      {"LANGUAGE=ru LC_ALL=C", &english},  // LANGUAGE counts only beside a locale other than C
+      {"LANGUAGE=ru LC_ALL=C.UTF-8", &russian},
+      {"LANGUAGE=ru:en LANG=C.UTF-8", &russian},
+      {"LANGUAGE=en LC_ALL=C.UTF-8", &english},
+  };
+  for (const auto& c : cases)
+    expect(AnswersUnder(c.assignments), *c.want, c.assignments);
+
+  const ScratchLocale utf8("ru_RU", "UTF-8");
+  if (!utf8.Made()) GTEST_SKIP() << "no ru_RU.UTF-8 locale can be made here (localedef)";
+  expect(AnswersUnder("LC_ALL=" + utf8.Name()), russian, utf8.Name());
+  expect(AnswersUnder("LANG=" + utf8.Name()), russian, "LANG=" + utf8.Name());
+  expect(AnswersUnder("LANG=" + utf8.Name() + " LC_MESSAGES=C"), english, "LC_MESSAGES=C");
+}
+
+TEST(TerminalLocale, TheRussianHelpOfAKoi8RLocaleIsInKoi8R) {
+  if (const std::string why = NoTranslationsHere(); !why.empty()) GTEST_SKIP() << why;
+  const ScratchLocale koi8("ru_RU", "KOI8-R");
+  if (!koi8.Made()) GTEST_SKIP() << "no KOI8-R locale can be made here (localedef)";
+  const Answers got = AnswersUnder("LC_ALL=" + koi8.Name());
+  // "Использование:" in KOI8-R.
+  EXPECT_EQ(Hex(got.help.substr(0, 14)), "E9 D3 D0 CF CC D8 DA CF D7 C1 CE C9 C5 3A ");
+}
+
+// Installed, the program finds its catalogue in share/locale beside its bin/ folder, wherever
+// the prefix is (the package's /usr, a tarball unpacked in a home), started by its path or
+// by its name on PATH.
+TEST(TerminalLocale, TheInstalledProgramFindsItsCatalogueBesideIt) {
+  if (const std::string why = NoTranslationsHere(); !why.empty()) GTEST_SKIP() << why;
+  namespace fs = std::filesystem;
+  std::error_code error;
+  std::string prefix = (fs::temp_directory_path(error) / "array-exercise-prefix-XXXXXX").string();
+  ASSERT_FALSE(error);
+  ASSERT_NE(mkdtemp(prefix.data()), nullptr);
+  const fs::path catalogue = "share/locale/ru/LC_MESSAGES/array-exercise.mo";
+  fs::create_directories(fs::path(prefix) / "bin");
+  fs::create_directories((fs::path(prefix) / catalogue).parent_path());
+  fs::copy_file(pty_test::ProgramUnderTest(), fs::path(prefix) / "bin/array-exercise");
+  fs::copy_file(fs::path(ARRAY_EXERCISE_CATALOGUE_DIR) / "ru/LC_MESSAGES/array-exercise.mo",
+                fs::path(prefix) / catalogue);
+  const std::string environment =
+      "exec env -u ARRAY_EXERCISE_LOCALEDIR -u LC_ALL -u LANG LANGUAGE=ru LC_MESSAGES=C.UTF-8 "
+      "LC_CTYPE=C.UTF-8 PATH=\"$0/bin:$PATH\" ";
+  for (const char* started_as : {"\"$0/bin/array-exercise\"", "array-exercise"}) {
+    const pty_test::DetachedResult result =
+        pty_test::RunWithoutTerminal({"sh", "-c", environment + started_as + " --bogus", prefix});
+    EXPECT_EQ(result.exit_code, 2) << started_as;
+    EXPECT_EQ(result.err.substr(0, result.err.find('\n')),
+              "array-exercise: неизвестный параметр «--bogus»")
+        << started_as;
+  }
+  fs::remove_all(prefix, error);
 }
 
 }  // namespace

@@ -1,0 +1,151 @@
+#include "messages/messages.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <span>
+
+#if ARRAY_EXERCISE_NLS
+#include <libintl.h>
+#include <unistd.h>
+
+#include <clocale>
+#endif
+
+namespace messages {
+namespace {
+
+constexpr std::size_t kCount = kEnglish.size();
+static_assert(static_cast<std::size_t>(Id::kNotRestored) + 1 == kCount,
+              "one English text for each message");
+
+constexpr std::string_view kSeparator = ": ";
+
+// Each message as a line of its own, one after the other: the English ones from the start,
+// the translated ones once Start() has run.
+struct Lines {
+  std::array<char, 16384> bytes{};
+  std::array<std::size_t, kCount + 1> starts{};
+};
+
+constexpr std::size_t Put(std::string_view text, Lines& lines, std::size_t used) noexcept {
+  const std::size_t size = std::min(text.size(), lines.bytes.size() - used);
+  std::copy_n(text.data(), size, lines.bytes.data() + used);
+  return used + size;
+}
+
+template <typename TextOf>
+constexpr void Compose(Lines& lines, TextOf text_of) noexcept {
+  std::size_t used = 0;
+  for (std::size_t k = 0; k < kCount; ++k) {
+    lines.starts[k] = used;
+    used = Put(kProgram, lines, used);
+    used = Put(kSeparator, lines, used);
+    used = Put(text_of(k), lines, used);
+    used = Put("\n", lines, used);
+  }
+  lines.starts[kCount] = used;
+}
+
+constexpr Lines EnglishLines() noexcept {
+  Lines english;
+  Compose(english, [](std::size_t k) { return kEnglish[k]; });
+  return english;
+}
+
+constinit std::array<std::string_view, kCount> texts = kEnglish;
+constinit Lines composed = EnglishLines();
+
+#if ARRAY_EXERCISE_NLS
+constexpr char kDomain[] = "array-exercise";
+
+// `text` after the `used` bytes of `out`, and a NUL; false when they do not fit.
+bool PutPath(std::string_view text, std::span<char> out, std::size_t& used) {
+  if (out.size() - used <= text.size()) return false;
+  std::copy_n(text.data(), text.size(), out.data() + used);
+  used += text.size();
+  out[used] = '\0';
+  return true;
+}
+
+// The folder of the running program, with its last '/', in `folder`; empty when it cannot
+// be told. The system's own name for it where it has one (/proc), else the name it was
+// started by, looked up on PATH when it has no '/'.
+std::string_view ProgramFolder(const char* started_as, std::span<char> folder) {
+  std::size_t used = 0;
+  const auto up_to_slash = [&folder, &used] {
+    const std::size_t slash = std::string_view(folder.data(), used).rfind('/');
+    return slash == std::string_view::npos ? std::string_view()
+                                           : std::string_view(folder.data(), slash + 1);
+  };
+  const ssize_t size = readlink("/proc/self/exe", folder.data(), folder.size());
+  if (size > 0 && static_cast<std::size_t>(size) < folder.size()) {
+    used = static_cast<std::size_t>(size);
+    return up_to_slash();
+  }
+  if (started_as == nullptr || started_as[0] == '\0') return {};
+  const std::string_view name(started_as);
+  if (name.find('/') != std::string_view::npos)
+    return PutPath(name, folder, used) ? up_to_slash() : "";
+  const char* path = std::getenv("PATH");
+  for (std::string_view rest = path != nullptr ? path : ""; !rest.empty();) {
+    const std::size_t colon = rest.find(':');
+    const std::string_view entry = rest.substr(0, colon);
+    rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+    used = 0;
+    if (PutPath(entry.empty() ? "." : entry, folder, used) && PutPath("/", folder, used) &&
+        PutPath(name, folder, used) && access(folder.data(), X_OK) == 0) {
+      return up_to_slash();
+    }
+  }
+  return {};
+}
+
+// Where the catalogues are: ARRAY_EXERCISE_LOCALEDIR when it names a folder (the tests' way
+// to the build's catalogues, which are not installed); else beside the program, as installed
+// (share/locale under the prefix its bin/ is in: a package, or a tarball unpacked anywhere);
+// else the folder of the prefix the build was made for.
+const char* CatalogueFolder(const char* started_as) {
+  const char* chosen = std::getenv("ARRAY_EXERCISE_LOCALEDIR");
+  if (chosen != nullptr && chosen[0] == '/') return chosen;
+  static std::array<char, 4096> folder{};
+  std::size_t used = ProgramFolder(started_as, folder).size();
+  if (used > 0 && PutPath(ARRAY_EXERCISE_LOCALEDIR_FROM_BINDIR, folder, used) &&
+      access(folder.data(), X_OK) == 0) {
+    return folder.data();
+  }
+  return ARRAY_EXERCISE_LOCALEDIR;
+}
+#endif
+
+}  // namespace
+
+void Start([[maybe_unused]] const char* started_as) {
+#if ARRAY_EXERCISE_NLS
+  // The language from LC_MESSAGES, the characters from LC_CTYPE: gettext gives the text in
+  // the locale's own character set.
+  static_cast<void>(std::setlocale(LC_CTYPE, ""));
+  static_cast<void>(std::setlocale(LC_MESSAGES, ""));
+  if (bindtextdomain(kDomain, CatalogueFolder(started_as)) == nullptr) return;
+  for (std::size_t k = 0; k < kCount; ++k) {
+    texts[k] = dgettext(kDomain, kEnglish[k].data());
+  }
+  Compose(composed, [](std::size_t k) { return texts[k]; });
+#endif
+}
+
+std::string_view Text(Id id) {
+  return texts[static_cast<std::size_t>(id)];
+}
+
+std::string_view Line(Id id) {
+  const auto k = static_cast<std::size_t>(id);
+  return {composed.bytes.data() + composed.starts[k], composed.starts[k + 1] - composed.starts[k]};
+}
+
+Around AroundArgument(std::string_view text) {
+  const std::size_t mark = text.find("%s");
+  if (mark == std::string_view::npos) return {text, {}};
+  return {text.substr(0, mark), text.substr(mark + 2)};
+}
+
+}  // namespace messages
