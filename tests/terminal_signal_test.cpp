@@ -14,6 +14,7 @@
 
 #include "exercise_texts.h"
 #include "pty_harness.h"
+#include "terminal_shim.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define SUITE_SANITIZED 1
@@ -27,6 +28,8 @@ namespace {
 
 using pty_test::Options;
 using pty_test::PtyRun;
+using pty_test::SeenFile;
+using pty_test::ShimOptions;
 using namespace exercise_texts;
 using namespace std::chrono_literals;
 
@@ -48,45 +51,6 @@ void NoCoreFiles() {
   const rlimit none{0, 0};
   setrlimit(RLIMIT_CORE, &none);
 }
-
-// The program under the terminal shim: `environment` ("NAME=value") for it and for the
-// shim, which is loaded first. `seen` is the file the shim creates once it is in.
-Options ShimOptions(const std::vector<std::string>& environment, const std::string& seen) {
-  Options options;
-  options.program = "/usr/bin/env";
-  options.arguments = {"LD_PRELOAD=" TERMINAL_SHIM_PATH, "TERMINAL_SHIM_SEEN=" + seen,
-                       // The shim comes before the sanitizers' run-time in the library list.
-                       "ASAN_OPTIONS=verify_asan_link_order=0"};
-  options.arguments.insert(options.arguments.end(), environment.begin(), environment.end());
-  for (const std::string& word : pty_test::CommandUnderTest())
-    options.arguments.push_back(word);
-  return options;
-}
-
-// A file name for the shim to create, removed again at the end of the test.
-class SeenFile {
- public:
-  SeenFile() {
-    char name[] = "/tmp/array-exercise-shim-XXXXXX";
-    const int fd = mkstemp(name);
-    if (fd >= 0) close(fd);
-    path_ = name;
-    std::remove(path_.c_str());
-  }
-  ~SeenFile() { std::remove(path_.c_str()); }
-  SeenFile(const SeenFile&) = delete;
-  SeenFile& operator=(const SeenFile&) = delete;
-  const std::string& Path() const { return path_; }
-  bool Exists() const { return access(path_.c_str(), F_OK) == 0; }
-
- private:
-  std::string path_;
-};
-
-// The shim makes its file at the program's first write to the terminal.
-#define SKIP_UNLESS_SHIM_WAS_IN(run, seen)                   \
-  if (!(run).WaitUntil([&] { return (seen).Exists(); }, 3s)) \
-  GTEST_SKIP() << "the terminal shim cannot be loaded into the program here"
 
 // --- Signals while the terminal takes no output ---------------------------------------------
 
