@@ -20,14 +20,6 @@
 #include "pty_harness.h"
 #include "terminal_shim.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define SUITE_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define SUITE_SANITIZED 1
-#endif
-#endif
-
 namespace {
 
 using pty_test::Options;
@@ -240,91 +232,142 @@ TEST(TerminalFaults, AnEndingSignalThatIsIgnoredAfterAllLeavesTheRunRaw) {
 
 // --- A terminal that never drains -------------------------------------------------------------
 
-// The break key's ^C at the end never goes out: the program waits for the terminal to take
-// it, and a SIGTERM ends that wait at once.
-TEST(TerminalFaults, ASigtermEndsTheFinalWaitForATerminalThatNeverDrains) {
-  SeenFile seen;
-  PtyRun run(ShimOptions({"TERMINAL_SHIM_STALL=^C"}, seen.Path()));
-  SKIP_UNLESS_SHIM_WAS_IN(run, seen);
-  TypeOne(run);
-  run.Send("\x1c");
-  run.WaitUntil([] { return false; }, 300ms);
-  ASSERT_TRUE(Running(run)) << "ended before the SIGTERM: no wait to cut short";
-  run.Signal(SIGTERM);
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(run.WaitForExit(2s), 255);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
-  ExpectRestored(run);
-}
-
-// The exercise's output stalls on its way out; a SIGINT then ends the run at once, without a
-// key and without the rest of the output.
-TEST(TerminalFaults, ASigintWhileTheExercisePrintsEndsTheRunAtOnce) {
-  SeenFile seen;
-  PtyRun run(ShimOptions({"TERMINAL_SHIM_STALL=A(i)"}, seen.Path()));
-  SKIP_UNLESS_SHIM_WAS_IN(run, seen);
-  TypeOne(run);
-  run.Send("\r");
-  run.WaitUntil([] { return false; }, 300ms);
-  ASSERT_FALSE(run.AnyRowContains(exercise_texts::kHeadingA)) << "the output did not stall";
-  run.Signal(SIGINT);
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(run.WaitForExit(2s), 255);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
-  EXPECT_FALSE(run.AnyRowContains(exercise_texts::kHeadingA));
-  ExpectRestored(run);
+// The output stalls on its way out, and a signal ends the run at once, with the exit code of
+// the break either way, without a key and without the rest of the output: a SIGTERM while the
+// program waits at its end to write the break key's ^C, a SIGINT while it writes the
+// exercise.
+TEST(TerminalFaults, ASignalEndsTheWaitForATerminalThatNeverDrains) {
+  const struct {
+    const char* stall;  // the output that never goes out
+    const char* typed;  // after "1"
+    int signal;
+  } cases[] = {{"^C", "\x1c", SIGTERM}, {"A(i)", "\r", SIGINT}};
+  for (const auto& c : cases) {
+    SeenFile seen;
+    PtyRun run(ShimOptions({std::string("TERMINAL_SHIM_STALL=") + c.stall}, seen.Path()));
+    SKIP_UNLESS_SHIM_WAS_IN(run, seen);
+    TypeOne(run);
+    run.Send(c.typed);
+    run.WaitUntil([] { return false; }, 300ms);
+    ASSERT_TRUE(Running(run)) << c.stall << ": ended before the signal, no wait to cut short";
+    run.Signal(c.signal);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(run.WaitForExit(2s), 255) << c.stall;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s) << c.stall;
+    EXPECT_FALSE(run.AnyRowContains(exercise_texts::kHeadingA)) << c.stall;
+    ExpectRestored(run);
+  }
 }
 
 // --- Settings changes that fail -----------------------------------------------------------------
 
-struct FailedChange {
-  const char* calls;  // what each tcsetattr does in turn (see the shim)
-  bool stop;          // a stop and continue at the prompt
-  int exit_code;
-  const char* line;  // the whole line said on standard error
-};
-
-void PrintTo(const FailedChange& c, std::ostream* out) {
-  *out << "tcsetattr calls " << c.calls << (c.stop ? " with a stop" : "");
-}
-
-class FailedChanges : public testing::TestWithParam<FailedChange> {};
-
-TEST_P(FailedChanges, AreSaidAndEndTheRunWhereRawModeIsLost) {
-  const FailedChange& c = GetParam();
-  SeenFile seen;
-  PtyRun run(ShimOptions({std::string("TERMINAL_SHIM_TCSETATTR=") + c.calls}, seen.Path()));
-  SKIP_UNLESS_SHIM_WAS_IN(run, seen);
-  if (c.stop) {
-    TypeOne(run);
-    run.Signal(SIGTSTP);
-    ASSERT_TRUE(run.WaitUntil([&] { return run.ProcessState() == 'T'; }));
-    run.Signal(SIGCONT);
-    if (c.exit_code == 0) {
-      ASSERT_TRUE(run.WaitUntil([&] { return Raw(run); }));
-      FinishRun(run);
-    }
-  }
-  if (c.exit_code != 0) {
-    EXPECT_EQ(run.WaitForExit(), c.exit_code);
-    ExpectRestored(run);
-  }
-  EXPECT_TRUE(run.WaitUntil([&] { return HoldsLine(run, c.line); }, 1s)) << run.Output();
-}
-
 constexpr char kNoRaw[] = "array-exercise: the terminal cannot be put in raw mode";
 constexpr char kNoRawEio[] =
     "array-exercise: the terminal cannot be put in raw mode (Input/output error)";
+constexpr char kNotRestored[] = "array-exercise: the terminal's settings could not be restored";
+constexpr char kNotRestoredEio[] =
+    "array-exercise: the terminal's settings could not be restored (Input/output error)";
+
+struct SettingsCase {
+  const char* calls;  // what each tcsetattr does in turn (see the shim)
+  bool stop;          // a stop and continue at the prompt
+  int exit_code;      // 0: the exercise runs to its end
+  const char* line;   // the whole line said on standard error; nullptr: none
+};
+
+void PrintTo(const SettingsCase& c, std::ostream* out) {
+  *out << "tcsetattr calls " << c.calls << (c.stop ? " with a stop" : "");
+}
+
+class SettingsChanges : public testing::TestWithParam<SettingsCase> {};
+
+// Retried when interrupted, checked for what holds, and where they fail said in a line of
+// its own; a run never goes on in cooked mode.
+TEST_P(SettingsChanges, AreRetriedCheckedAndSaid) {
+  const SettingsCase& c = GetParam();
+  SeenFile seen;
+  PtyRun run(ShimOptions({std::string("TERMINAL_SHIM_TCSETATTR=") + c.calls}, seen.Path()));
+  SKIP_UNLESS_SHIM_WAS_IN(run, seen);
+  if (c.exit_code == 0 || c.stop) {
+    TypeOne(run);
+    EXPECT_TRUE(Raw(run));
+  }
+  if (c.stop) {
+    run.Signal(SIGTSTP);
+    ASSERT_TRUE(run.WaitUntil([&] { return run.ProcessState() == 'T'; }));
+    run.Signal(SIGCONT);
+  }
+  if (c.exit_code == 0) {
+    ASSERT_TRUE(run.WaitUntil([&] { return Raw(run); }));
+    run.Send("2\r");
+    ASSERT_TRUE(run.WaitForText(exercise_texts::kExplanation)) << run.Output().substr(0, 400);
+    run.Send(" ");
+  }
+  EXPECT_EQ(run.WaitForExit(), c.exit_code);
+  if (!c.stop && c.exit_code != 0) {
+    EXPECT_FALSE(run.AnyRowContains(kPromptShown)) << "it ran in cooked mode";
+    EXPECT_EQ(run.Rows().size(), 1U) << run.Output();  // one line, nothing else
+  }
+  // Only settings that cannot be put back at the end stay changed.
+  const bool given_back = c.line != kNotRestoredEio;
+  if (given_back) ExpectRestored(run);
+  if (c.line != nullptr) {
+    EXPECT_TRUE(run.WaitUntil([&] { return HoldsLine(run, c.line); }, 1s)) << run.Output();
+  }
+}
 
 INSTANTIATE_TEST_SUITE_P(
-    Settings, FailedChanges,
+    Settings, SettingsChanges,
     testing::Values(
+        // Every change interrupted once: taken on the second try, at start and at the end.
+        SettingsCase{"eo", false, 0, nullptr},
         // Refused at start, or said to be made and not made: the reason where there is one.
-        FailedChange{"f", false, 1, kNoRawEio}, FailedChange{"n", false, 1, kNoRaw},
+        SettingsCase{"f", false, 1, kNoRawEio}, SettingsCase{"n", false, 1, kNoRaw},
         // The same when raw mode is taken again after a stop: the run ends, exit code 1.
-        FailedChange{"oofo", true, 1, kNoRawEio}, FailedChange{"oono", true, 1, kNoRaw},
-        // The settings not given back for the stop: said, and the run goes on after it.
-        FailedChange{"ofoo", true, 0,
-                     "array-exercise: the terminal's settings could not be restored"}));
+        SettingsCase{"oofo", true, 1, kNoRawEio}, SettingsCase{"oono", true, 1, kNoRaw},
+        // The settings not given back for the stop, or at the end: said; after the stop the
+        // run goes on.
+        SettingsCase{"ofoo", true, 0, kNotRestored},
+        SettingsCase{"of", false, 0, kNotRestoredEio}));
+
+// --- What the compiler cannot see ----------------------------------------------------------
+
+// A run under valgrind's memcheck, through a stop and a resize: no value the program left
+// uninitialised (a signal set, say) reaches a system call. Valgrind says so in its log.
+TEST(TerminalFaults, NoUninitialisedValueReachesASystemCall) {
+#if defined(SUITE_SANITIZED)
+  GTEST_SKIP() << "valgrind does not run a program built with the sanitizers";
+#else
+  if (access("/usr/bin/valgrind", X_OK) != 0) GTEST_SKIP() << "needs valgrind";
+  const std::vector<std::string> program = pty_test::CommandUnderTest();
+  if (program.size() != 1) GTEST_SKIP() << "the program runs under a launcher";
+  char log_name[] = "/tmp/array-exercise-memcheck-XXXXXX";
+  const int log = mkstemp(log_name);
+  ASSERT_GE(log, 0);
+  close(log);
+  Options options;
+  options.program = "/usr/bin/valgrind";
+  options.arguments = {"--tool=memcheck", "--leak-check=no", std::string("--log-file=") + log_name,
+                       program[0]};
+  PtyRun run(options);
+  ASSERT_TRUE(run.WaitForText(kPromptShown, 30s)) << run.Output().substr(0, 400);
+  run.Send("1");
+  ASSERT_TRUE(run.WaitForText(exercise_texts::kPrompt + "1", 30s));
+  // Under valgrind the stop itself may not be made; what leads up to it is.
+  run.Signal(SIGTSTP);
+  run.WaitUntil([&] { return run.ProcessState() == 'T'; }, 3s);
+  run.Signal(SIGCONT);
+  ASSERT_TRUE(run.WaitUntil([&] { return Raw(run); }, 30s));
+  run.Resize(100, 30);
+  run.Send("2\r");
+  ASSERT_TRUE(run.WaitForText(exercise_texts::kExplanation, 30s)) << run.Output().substr(0, 400);
+  run.Send(" ");
+  EXPECT_EQ(run.WaitForExit(30s), 0);
+  std::ifstream file(log_name);
+  const std::string said((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::remove(log_name);
+  EXPECT_NE(said.find("ERROR SUMMARY: 0 errors"), std::string::npos) << said;
+#endif
+}
 
 }  // namespace

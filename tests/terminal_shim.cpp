@@ -20,6 +20,9 @@
 //   TERMINAL_SHIM_RAISE_IGNORED=n  raise(n) does nothing, as where signal n's default action
 //                                  is to ignore it
 //   TERMINAL_SHIM_STDOUT_ZERO=1    every write to standard output takes nothing (returns 0)
+//   TERMINAL_SHIM_JUNK_STACK=1     every write() leaves the stack below its caller filled
+//                                  with 0xFF: what the caller's next callee leaves
+//                                  uninitialised holds junk, not the zeros of a fresh stack
 #if !defined(_GNU_SOURCE)
 #define _GNU_SOURCE  // RTLD_NEXT
 #endif
@@ -30,6 +33,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -117,6 +121,12 @@ void Pause(long ms) {
 
 extern "C" ssize_t write(int fd, const void* data, size_t size) {
   static unsigned calls = 0;
+  if (Setting("TERMINAL_SHIM_JUNK_STACK") != 0) {
+    // In this frame, where the frames of the caller's other callees go next.
+    volatile unsigned char junk[4096];
+    for (std::size_t i = 0; i < sizeof junk; ++i)
+      junk[i] = 0xFF;
+  }
   if (fd == STDOUT_FILENO && size > 0 && Setting("TERMINAL_SHIM_STDOUT_ZERO") != 0) return 0;
   if (size == 0 || isatty(fd) == 0) return RealWrite()(fd, data, size);
   MarkSeen();

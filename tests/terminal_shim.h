@@ -11,6 +11,16 @@
 
 #include "pty_harness.h"
 
+// The suite is built as the program beside it is: SUITE_SANITIZED with the sanitizers (the
+// shim never is, see tests/CMakeLists.txt).
+#if defined(__SANITIZE_ADDRESS__)
+#define SUITE_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SUITE_SANITIZED 1
+#endif
+#endif
+
 namespace pty_test {
 
 // The program under the terminal shim: `environment` ("NAME=value") for it and for the

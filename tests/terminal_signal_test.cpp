@@ -16,14 +16,6 @@
 #include "pty_harness.h"
 #include "terminal_shim.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define SUITE_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define SUITE_SANITIZED 1
-#endif
-#endif
-
 namespace {
 
 using pty_test::Options;
@@ -305,55 +297,5 @@ TEST(Descriptors, ClosedStandardInput) {
   EXPECT_EQ(run.WaitForExit(), 0);
   ExpectRestored(run);
 }
-
-struct SettingsCase {
-  const char* calls;  // what each tcsetattr does in turn (see the shim)
-  int exit_code;
-  const char* shown;  // a line on the screen at the end; nullptr: a plain run
-  bool runs;          // the exercise runs
-};
-
-void PrintTo(const SettingsCase& c, std::ostream* out) {
-  *out << "tcsetattr calls " << c.calls;
-}
-
-class SettingsChanges : public testing::TestWithParam<SettingsCase> {};
-
-TEST_P(SettingsChanges, AreRetriedAndChecked) {
-  const SettingsCase& c = GetParam();
-  SeenFile seen;
-  PtyRun run(ShimOptions({std::string("TERMINAL_SHIM_TCSETATTR=") + c.calls}, seen.Path()));
-  SKIP_UNLESS_SHIM_WAS_IN(run, seen);
-  if (c.runs) {
-    ASSERT_TRUE(run.WaitForText(kPromptShown)) << run.Output();
-    EXPECT_EQ(run.SettingsNow().c_lflag & (ICANON | ECHO), 0U) << "not in raw mode";
-    run.Send("3\r");
-    ASSERT_TRUE(run.WaitForText(kExplanation));
-    run.Send(" ");
-  }
-  EXPECT_EQ(run.WaitForExit(), c.exit_code);
-  if (c.shown != nullptr) {
-    EXPECT_TRUE(run.AnyRowContains(c.shown)) << run.Output();
-  } else {
-    ExpectRestored(run);
-  }
-  if (!c.runs) {
-    EXPECT_FALSE(run.AnyRowContains(kPromptShown)) << "it ran in cooked mode";
-    EXPECT_EQ(run.Rows().size(), 1U) << run.Output();  // one line, nothing else
-    ExpectRestored(run);
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Settings, SettingsChanges,
-    testing::Values(
-        // Every change interrupted once: taken on the second try, at start and at the end.
-        SettingsCase{"eo", 0, nullptr, true},
-        // Refused, or said to be made and not made: one line, exit 1, never a cooked run.
-        SettingsCase{"f", 1, "array-exercise: the terminal cannot be put in raw mode", false},
-        SettingsCase{"n", 1, "array-exercise: the terminal cannot be put in raw mode", false},
-        // Raw mode taken, the settings not put back at the end: said so.
-        SettingsCase{"of", 0, "array-exercise: the terminal's settings could not be restored",
-                     true}));
 
 }  // namespace
