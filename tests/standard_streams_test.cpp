@@ -310,6 +310,9 @@ TEST(CommandLine, AnArgumentIsShownWithoutWhatATerminalActsOn) {
       {{"--", "a b"}, "array-exercise: extra operand 'a b" + usage},
       {{"-\x1f!~\x7f"}, "array-exercise: unknown option '-?!~?" + usage},
       {{"x\xc2\x9f\xc2\xa0\xc2\xbf"}, "array-exercise: extra operand 'x?\u00a0\u00bf" + usage},
+      // Cut to a line's worth: its first 100 bytes.
+      {{"--" + std::string(98, 'a') + "bc"},
+       "array-exercise: unknown option '--" + std::string(98, 'a') + usage},
   };
   for (const auto& c : cases) {
     std::vector<std::string> argv = pty_test::CommandUnderTest();
