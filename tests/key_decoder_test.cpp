@@ -193,6 +193,7 @@ TEST(KeyDecoder, CharactersAndControlBytes) {
       {"\033[[\x7f", {kX, Key::Byte(127)}},
       {"\033[[ x", {kX, Key::Byte('x')}},
       {"\033[[~x", {kX, Key::Byte('x')}},
+      {"\033[1[x", {kX, Key::Byte('x')}},  // "[" later in a CSI is its final byte
       {"\033[1\033[A", {kX, kX}},
       {"\033\033x", {kX, Key::Byte('x')}},
       // rxvt's "$" ends a sequence (its shifted keys); what follows is keys of its own.
