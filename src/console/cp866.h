@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <span>
 
+#include "console/utf8.h"
+
 namespace console {
 
 inline constexpr std::array<char32_t, 256> kCp866Glyphs = {
@@ -297,30 +299,21 @@ struct Cp866String {
 };
 
 namespace detail {
-// Reports a character the code page lacks: calling it stops constant evaluation.
+// Report a character the code page lacks, and text that is no UTF-8: calling them stops
+// constant evaluation.
 inline void NotInCodePage866() {}
+inline void NotUtf8() {}
 }  // namespace detail
 
 template <std::size_t N>
-consteval Cp866String<N> Cp866Text(const char (&utf8)[N]) {
+consteval Cp866String<N> Cp866Text(const char (&text)[N]) {
   Cp866String<N> out;
   std::size_t i = 0;
   while (i + 1 < N) {  // the last element is the terminating NUL
-    const auto lead = static_cast<unsigned char>(utf8[i]);
-    char32_t c = 0;
-    if (lead < 0x80) {
-      c = lead;
-      i += 1;
-    } else if ((lead & 0xE0) == 0xC0) {
-      c = static_cast<char32_t>(((lead & 0x1F) << 6) |
-                                (static_cast<unsigned char>(utf8[i + 1]) & 0x3F));
-      i += 2;
-    } else {
-      c = static_cast<char32_t>(((lead & 0x0F) << 12) |
-                                ((static_cast<unsigned char>(utf8[i + 1]) & 0x3F) << 6) |
-                                (static_cast<unsigned char>(utf8[i + 2]) & 0x3F));
-      i += 3;
-    }
+    const utf8::Decoded decoded = utf8::Decode({&text[i], N - 1 - i});
+    if (decoded.length == 0) detail::NotUtf8();
+    const char32_t c = decoded.code_point;
+    i += decoded.length;
     int byte = c < 0x80 ? static_cast<int>(c) : Cp866UpperByteFor(c);
     if (byte < 0) detail::NotInCodePage866();
     out.bytes[out.size++] = static_cast<std::uint8_t>(byte);

@@ -4,6 +4,7 @@
 #include <array>
 #include <span>
 
+#include "console/utf8.h"
 #include "messages/exit_codes.h"
 #include "messages/messages.h"
 #include "runtime/runtime.h"
@@ -13,48 +14,14 @@ namespace {
 
 using runtime::Append;
 
-// The length of the UTF-8 character `text` begins with; 0 when it begins with no whole,
-// well-formed one: a stray continuation byte, a lead that is never used (0xC0, 0xC1, 0xF5
-// and above), a missing or bad continuation byte, an overlong form, a surrogate, a value
-// beyond U+10FFFF.
-std::size_t Utf8Length(std::string_view text) {
-  const auto byte = [text](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char lead = byte(0);
-  if (lead < 0x80) return 1;
-  std::size_t length = 0;
-  unsigned char low = 0x80;  // the range of the second byte
-  unsigned char high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;   // below: overlong
-    if (lead == 0xED) high = 0x9F;  // above: surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;   // below: overlong
-    if (lead == 0xF4) high = 0x8F;  // above: beyond U+10FFFF
-  } else {
-    return 0;
-  }
-  if (text.size() < length || byte(1) < low || byte(1) > high) return 0;
-  for (std::size_t k = 2; k < length; ++k) {
-    if ((byte(k) & 0xC0) != 0x80) return 0;
-  }
-  return length;
-}
-
 // As Append, with nothing that a terminal would act on: control bytes, C1 controls (U+0080
 // to U+009F) and bytes that are no UTF-8 become '?', one for each byte (a C1 control, one
 // for the character).
 std::size_t AppendShowable(std::string_view text, std::span<char> out, std::size_t used) {
   for (std::size_t i = 0; i < text.size() && used < out.size();) {
     const std::string_view rest = text.substr(i);
-    const std::size_t length = Utf8Length(rest);
-    const auto lead = static_cast<unsigned char>(rest[0]);
-    const bool control =
-        length == 1 ? lead < 0x20 || lead == 0x7F
-                    : length == 2 && lead == 0xC2 && static_cast<unsigned char>(rest[1]) < 0xA0;
+    const auto [code_point, length] = utf8::Decode(rest);
+    const bool control = code_point < 0x20 || (code_point >= 0x7F && code_point <= 0x9F);
     if (length > 0 && !control && used + length <= out.size()) {
       used = Append(rest.substr(0, length), out, used);
     } else {

@@ -1,6 +1,7 @@
 #include "vt/key_decoder.h"
 
 #include "console/cp866.h"
+#include "console/utf8.h"
 
 namespace console {
 namespace {
@@ -50,25 +51,15 @@ void KeyDecoder::Ground(std::uint8_t byte) {
 }
 
 void KeyDecoder::StartCharacter(std::uint8_t lead, State state) {
-  lower_bound_ = 0x80;
-  upper_bound_ = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    continuation_left_ = 1;
-    code_point_ = lead & 0x1FU;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    continuation_left_ = 2;
-    code_point_ = lead & 0x0FU;
-    if (lead == 0xE0) lower_bound_ = 0xA0;  // no overlong forms
-    if (lead == 0xED) upper_bound_ = 0x9F;  // no surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    continuation_left_ = 3;
-    code_point_ = lead & 0x07U;
-    if (lead == 0xF0) lower_bound_ = 0x90;
-    if (lead == 0xF4) upper_bound_ = 0x8F;  // nothing above U+10FFFF
-  } else {
+  const utf8::Lead begun = utf8::LeadOf(lead);
+  if (begun.length < 2) {
     EndSequence();  // a stray continuation byte or a lead that UTF-8 never uses
     return;
   }
+  continuation_left_ = static_cast<int>(begun.length) - 1;
+  code_point_ = begun.bits;
+  lower_bound_ = begun.second_low;
+  upper_bound_ = begun.second_high;
   state_ = state;
 }
 
@@ -77,9 +68,9 @@ void KeyDecoder::InCharacter(std::uint8_t byte) {
     Abandon(byte);
     return;
   }
-  lower_bound_ = 0x80;
-  upper_bound_ = 0xBF;
-  code_point_ = (code_point_ << 6) | (byte & 0x3FU);
+  lower_bound_ = utf8::kContinuationLow;
+  upper_bound_ = utf8::kContinuationHigh;
+  code_point_ = utf8::WithContinuation(code_point_, byte);
   if (--continuation_left_ > 0) return;
   if (state_ == State::kAltCharacter) {
     EndSequence();

@@ -90,8 +90,8 @@ class KeyDecoder {
   // The UTF-8 character being read.
   char32_t code_point_ = 0;
   int continuation_left_ = 0;
-  std::uint8_t lower_bound_ = 0x80;  // of the next continuation byte
-  std::uint8_t upper_bound_ = 0xBF;
+  std::uint8_t lower_bound_ = 0;  // the range of the next continuation byte
+  std::uint8_t upper_bound_ = 0;
   std::array<Key, 4> queue_{};
   std::size_t queue_head_ = 0;
   std::size_t queue_size_ = 0;

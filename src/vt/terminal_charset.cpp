@@ -4,6 +4,7 @@
 #include <string>
 
 #include "console/cp866.h"
+#include "console/utf8.h"
 
 namespace console {
 namespace {
@@ -17,19 +18,8 @@ GlyphBytes Single(char c) {
 }
 
 GlyphBytes Utf8Of(char32_t c) {
-  GlyphBytes g;
-  auto put = [&g](unsigned v) { g.bytes[g.size++] = static_cast<char>(v); };
-  if (c < 0x80) {
-    put(c);
-  } else if (c < 0x800) {
-    put(0xC0U | (c >> 6));
-    put(0x80U | (c & 0x3FU));
-  } else {
-    put(0xE0U | (c >> 12));
-    put(0x80U | ((c >> 6) & 0x3FU));
-    put(0x80U | (c & 0x3FU));
-  }
-  return g;
+  const utf8::Encoded encoded = utf8::Encode(c);
+  return GlyphBytes{encoded.bytes, static_cast<std::uint8_t>(encoded.size)};
 }
 
 // "UTF-8", "utf8" and "Utf_8" are one name.
@@ -49,20 +39,10 @@ bool SafeOutsideUtf8(const GlyphBytes& g) {
   return g.size > 0;
 }
 
+// The character of a conversion's result; 0 for none.
 char32_t DecodeUtf8(const GlyphBytes& g) {
-  const auto b = [&g](int i) {
-    return static_cast<char32_t>(static_cast<unsigned char>(g.bytes[static_cast<std::size_t>(i)]));
-  };
-  switch (g.size) {
-    case 1:
-      return b(0);
-    case 2:
-      return ((b(0) & 0x1FU) << 6) | (b(1) & 0x3FU);
-    case 3:
-      return ((b(0) & 0x0FU) << 12) | ((b(1) & 0x3FU) << 6) | (b(2) & 0x3FU);
-    default:
-      return 0;
-  }
+  const utf8::Decoded decoded = utf8::Decode({g.bytes.data(), g.size});
+  return decoded.length == g.size ? decoded.code_point : 0;
 }
 
 TerminalCharset Utf8Charset() {

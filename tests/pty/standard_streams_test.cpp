@@ -9,17 +9,22 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "exercise_texts.h"
 #include "pty_harness.h"
+#include "terminal_shim.h"
 
 namespace {
 
@@ -44,13 +49,16 @@ double ChildrenCpuSeconds() {
 }
 
 // The program without a terminal, its standard output `out` (-1: closed), its standard
-// error collected.
+// error collected. `before` starts it: env with the terminal shim, or valgrind, say.
 class Detached {
  public:
-  Detached(const std::vector<std::string>& arguments, int out, bool ignore_sigpipe) {
+  Detached(const std::vector<std::string>& arguments, int out, bool ignore_sigpipe,
+           const std::vector<std::string>& before = {}) {
     int err_pipe[2];
     if (pipe(err_pipe) != 0) throw std::runtime_error("pipe failed");
-    std::vector<std::string> words = pty_test::CommandUnderTest();
+    std::vector<std::string> words = before;
+    for (const std::string& word : pty_test::CommandUnderTest())
+      words.push_back(word);
     words.insert(words.end(), arguments.begin(), arguments.end());
     pid_ = fork();
     if (pid_ == 0) {
@@ -167,35 +175,64 @@ TEST(StandardStreams, HelpAndVersionThatCannotBeWrittenEndWithTheReasonAndExitCo
 }
 
 // A standard output left non-blocking by someone else and full: the program waits until it
-// takes more (it neither fails nor spins meanwhile), and the whole text arrives.
+// takes more (it neither fails nor spins meanwhile), and the whole text arrives. As it runs,
+// and with junk where its stack held zeros (the shim leaves it behind each write()): a wait
+// that hands select() a set of descriptors it never cleared then spins or fails.
 TEST(StandardStreams, AStandardOutputThatWouldBlockIsWaitedFor) {
-  int ends[2];
-  ASSERT_EQ(pipe(ends), 0);
-  ASSERT_EQ(fcntl(ends[1], F_SETFL, fcntl(ends[1], F_GETFL) | O_NONBLOCK), 0);
-  const std::string filler(4096, 'x');
-  std::size_t filled = 0;
-  for (ssize_t n; (n = write(ends[1], filler.data(), filler.size())) > 0;)
-    filled += static_cast<std::size_t>(n);
-  ASSERT_EQ(errno, EAGAIN);
-  Detached run({"--help"}, ends[1], false);
-  close(ends[1]);
-  usleep(600'000);
-  EXPECT_TRUE(run.Running()) << "a full standard output is no error";
-  std::string out;
-  char buffer[4096];
-  for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) > 0;)
-    out.append(buffer, static_cast<std::size_t>(n));
-  close(ends[0]);
-  const Outcome outcome = run.Finish();
-  ASSERT_TRUE(outcome.in_time);
-  EXPECT_EQ(outcome.exit_code, 0) << outcome.err;
-  EXPECT_EQ(outcome.err, "");
-  ASSERT_GE(out.size(), filled);
-  EXPECT_EQ(out.substr(0, 42), std::string(42, 'x'));
-  EXPECT_EQ(out.substr(filled, 29), "Usage: array-exercise [--help");
-  EXPECT_EQ(out.back(), '\n');
-  // Waiting 0.6 s in a loop of failed writes costs about as much CPU time.
-  EXPECT_LT(outcome.cpu_seconds, 0.3) << "the program spun while standard output was full";
+  for (const bool junk : {false, true}) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    ASSERT_EQ(fcntl(ends[1], F_SETFL, fcntl(ends[1], F_GETFL) | O_NONBLOCK), 0);
+    const std::string filler(4096, 'x');
+    std::size_t filled = 0;
+    for (ssize_t n; (n = write(ends[1], filler.data(), filler.size())) > 0;)
+      filled += static_cast<std::size_t>(n);
+    ASSERT_EQ(errno, EAGAIN);
+    const std::vector<std::string> shim = {"/usr/bin/env", "LD_PRELOAD=" TERMINAL_SHIM_PATH,
+                                           "TERMINAL_SHIM_JUNK_STACK=1",
+                                           "ASAN_OPTIONS=verify_asan_link_order=0"};
+    Detached run({"--help"}, ends[1], false, junk ? shim : std::vector<std::string>{});
+    close(ends[1]);
+    usleep(600'000);
+    EXPECT_TRUE(run.Running()) << "a full standard output is no error; junk: " << junk;
+    std::string out;
+    char buffer[4096];
+    for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) > 0;)
+      out.append(buffer, static_cast<std::size_t>(n));
+    close(ends[0]);
+    const Outcome outcome = run.Finish();
+    ASSERT_TRUE(outcome.in_time) << "junk: " << junk;
+    EXPECT_EQ(outcome.exit_code, 0) << outcome.err;
+    EXPECT_EQ(outcome.err, "");
+    ASSERT_GE(out.size(), filled);
+    EXPECT_EQ(out.substr(0, 42), std::string(42, 'x'));
+    EXPECT_EQ(out.substr(filled, 29), "Usage: array-exercise [--help");
+    EXPECT_EQ(out.back(), '\n');
+    // Waiting 0.6 s in a loop of failed writes costs about as much CPU time.
+    EXPECT_LT(outcome.cpu_seconds, 0.3) << "the program spun while standard output was full";
+  }
+}
+
+// A standard output whose write() takes nothing (the shim makes it so): a write error, said
+// at once, never a loop of writes that take nothing.
+TEST(StandardStreams, AStandardOutputThatTakesNothingIsAWriteError) {
+  const std::vector<std::string> shim = {"/usr/bin/env", "LD_PRELOAD=" TERMINAL_SHIM_PATH,
+                                         "TERMINAL_SHIM_STDOUT_ZERO=1",
+                                         "ASAN_OPTIONS=verify_asan_link_order=0"};
+  for (const char* argument : {"--help", "--version"}) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    Detached run({argument}, ends[1], false, shim);
+    close(ends[1]);
+    const Outcome outcome = run.Finish();
+    char byte = 0;
+    const bool got_text = read(ends[0], &byte, 1) == 1;
+    close(ends[0]);
+    if (got_text) GTEST_SKIP() << "the terminal shim cannot be loaded here";
+    ASSERT_TRUE(outcome.in_time) << argument << " still running after 3 s";
+    EXPECT_EQ(outcome.exit_code, 1) << argument;
+    EXPECT_EQ(outcome.err, WriteErrorLine(EIO)) << argument;
+  }
 }
 
 // The error report into a standard output that cannot take it: exit code 106 still, the
@@ -209,13 +246,18 @@ TEST(StandardStreams, AnErrorReportThatCannotBeWrittenKeeps106AndSaysSo) {
   const struct {
     std::string stdout_file;  // empty: closed
     int error;
+    bool takes_nothing = false;  // each write() to it returns 0 (the shim makes it so)
   } cases[] = {
       {"/dev/full", ENOSPC},
       {fifo_path, EPIPE},
       {"", EBADF},
+      {"/dev/null", EIO, true},  // last: it is skipped where the shim cannot be loaded
   };
   for (const auto& c : cases) {
-    pty_test::Options options;
+    pty_test::SeenFile seen;
+    pty_test::Options options =
+        c.takes_nothing ? pty_test::ShimOptions({"TERMINAL_SHIM_STDOUT_ZERO=1"}, seen.Path())
+                        : pty_test::Options{};
     options.stdout_file = c.stdout_file;
     if (c.stdout_file.empty()) {
       options.program = "/bin/sh";
@@ -227,19 +269,58 @@ TEST(StandardStreams, AnErrorReportThatCannotBeWrittenKeeps106AndSaysSo) {
     // The program's open of the pipe waits for this reader, opened after the fork so that no
     // process of the run holds it; it is gone before the report.
     const int reader = c.error == EPIPE ? open(fifo_path.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+    if (c.takes_nothing) {
+      SKIP_UNLESS_SHIM_WAS_IN(run, seen);
+    }
     ASSERT_TRUE(run.WaitForText(exercise_texts::kPromptShown)) << run.Output();
     if (reader >= 0) close(reader);
     run.Send("5x\r");
     EXPECT_EQ(run.WaitForExit(), 106) << c.stdout_file;
     const std::string said = "array-exercise: write error: " + std::string(std::strerror(c.error)) +
                              " (the report: Runtime error 106 at 0002:";
-    EXPECT_TRUE(run.WaitUntil([&] { return run.Output().find(said) != std::string::npos; },
-                              milliseconds(2000)))
+    // The whole report, its place and its full stop, then the line's end: nothing of the
+    // report's own line end inside the parenthesis.
+    const auto said_whole = [&] {
+      const std::string& out = run.Output();
+      const std::size_t at = out.find(said);
+      if (at == std::string::npos || out.size() < at + said.size() + 7) return false;
+      const std::string rest = out.substr(at + said.size(), 7);
+      return std::all_of(
+                 rest.begin(), rest.begin() + 4,
+                 [](char digit) { return std::isxdigit(static_cast<unsigned char>(digit)); }) &&
+             rest.substr(4, 2) == ".)" && (rest[6] == '\r' || rest[6] == '\n');
+    };
+    EXPECT_TRUE(run.WaitUntil(said_whole, milliseconds(2000)))
         << c.stdout_file << ": " << run.Output();
     EXPECT_TRUE(pty_test::SameSettings(run.SettingsBefore(), run.SettingsNow()));
   }
   std::remove(fifo_path.c_str());
   rmdir(fifo);
+}
+
+// An unknown option or an extra operand is shown as typed, but for what a terminal would act
+// on: the edges of the control bytes and of the C1 controls (as UTF-8).
+TEST(CommandLine, AnArgumentIsShownWithoutWhatATerminalActsOn) {
+  const std::string usage = "'\nUsage: array-exercise [--help | --version]\n";
+  const struct {
+    std::vector<std::string> arguments;
+    std::string err;
+  } cases[] = {
+      {{"--a b"}, "array-exercise: unknown option '--a b" + usage},
+      {{"--", "a b"}, "array-exercise: extra operand 'a b" + usage},
+      {{"-\x1f!~\x7f"}, "array-exercise: unknown option '-?!~?" + usage},
+      {{"x\xc2\x9f\xc2\xa0\xc2\xbf"}, "array-exercise: extra operand 'x?\u00a0\u00bf" + usage},
+      // Cut to a line's worth: its first 100 bytes.
+      {{"--" + std::string(98, 'a') + "bc"},
+       "array-exercise: unknown option '--" + std::string(98, 'a') + usage},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> argv = pty_test::CommandUnderTest();
+    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+    const pty_test::DetachedResult result = pty_test::RunWithoutTerminal(argv);
+    EXPECT_EQ(result.exit_code, 2) << c.arguments.back();
+    EXPECT_EQ(result.err, c.err) << c.arguments.back();
+  }
 }
 
 }  // namespace

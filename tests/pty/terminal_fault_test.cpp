@@ -1,19 +1,32 @@
-// The built program under hostile input and a hostile terminal.
+// The built program under hostile input and a hostile terminal: settings left on it, a
+// terminal that never drains, settings changes that fail, signals with standard input
+// closed.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <fstream>
+#include <iterator>
+#include <ostream>
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "exercise_texts.h"
 #include "pty_harness.h"
+#include "terminal_shim.h"
 
 namespace {
 
+using pty_test::Options;
 using pty_test::PtyRun;
+using pty_test::SeenFile;
+using pty_test::ShimOptions;
+using namespace std::chrono_literals;
 
 using exercise_texts::kPromptShown;
 const std::string kExplanationEnd = "A(i) <=2";
@@ -89,6 +102,272 @@ TEST(TerminalFaults, ClosedUnderTheWaitingProgram) {
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(run.WaitForExit(std::chrono::seconds(1)), 129);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+}
+
+// The words that start the program from a shell that first runs `script`, then `exec "$@"`.
+std::vector<std::string> FromShell(const std::string& script) {
+  return {"/bin/sh", "-c", script + " exec \"$@\"", "sh"};
+}
+
+Options ThroughShell(const std::string& script) {
+  Options options;
+  const std::vector<std::string> words = FromShell(script);
+  options.program = words[0];
+  options.arguments.assign(words.begin() + 1, words.end());
+  for (const std::string& word : pty_test::CommandUnderTest())
+    options.arguments.push_back(word);
+  return options;
+}
+
+bool Running(const PtyRun& run) {
+  const char state = run.ProcessState();
+  return state == 'S' || state == 'R';
+}
+
+bool Raw(const PtyRun& run) {
+  return (run.SettingsNow().c_lflag & (ICANON | ECHO)) == 0;
+}
+
+// The rest of a run at the prompt with "1" typed: a length of 12, the key that ends it.
+void FinishRun(PtyRun& run) {
+  run.Send("2\r");
+  ASSERT_TRUE(run.WaitForText(exercise_texts::kExplanation)) << run.Output().substr(0, 400);
+  run.Send(" ");
+  EXPECT_EQ(run.WaitForExit(), 0);
+  ExpectRestored(run);
+}
+
+void TypeOne(PtyRun& run) {
+  ASSERT_TRUE(run.WaitForText(kPromptShown)) << run.Output().substr(0, 400);
+  run.Send("1");
+  ASSERT_TRUE(run.WaitForText(exercise_texts::kPrompt + "1"));
+}
+
+// Whether the output holds `line` as a whole line.
+bool HoldsLine(const PtyRun& run, const std::string& line) {
+  const std::string& out = run.Output();
+  for (std::size_t at = out.find(line); at != std::string::npos; at = out.find(line, at + 1)) {
+    const std::size_t end = at + line.size();
+    if (end < out.size() && (out[end] == '\r' || out[end] == '\n')) return true;
+  }
+  return false;
+}
+
+// --- Settings left on the terminal -----------------------------------------------------------
+
+// A read minimum and a read time left on the terminal: the program sets its own, runs, and
+// gives them back as it found them.
+TEST(TerminalFaults, AReadMinimumAndTimeLeftOnTheTerminal) {
+  PtyRun run(ThroughShell("stty min 5 time 3 &&"));
+  TypeOne(run);
+  EXPECT_TRUE(Raw(run));
+  run.Send("2\r");
+  ASSERT_TRUE(run.WaitForText(exercise_texts::kExplanation)) << run.Output().substr(0, 400);
+  run.Send(" ");
+  EXPECT_EQ(run.WaitForExit(), 0);
+  const termios now = run.SettingsNow();
+  EXPECT_EQ(now.c_cc[VMIN], 5);
+  EXPECT_EQ(now.c_cc[VTIME], 3);
+  EXPECT_NE(now.c_lflag & ICANON, 0U);
+}
+
+// --- Stops ----------------------------------------------------------------------------------
+
+// Each stop, not only the first, gives the terminal back before it stops.
+TEST(TerminalFaults, EveryStopGivesTheTerminalBack) {
+  PtyRun run;
+  TypeOne(run);
+  for (int stop = 1; stop <= 3; ++stop) {
+    run.Signal(SIGTSTP);
+    ASSERT_TRUE(run.WaitUntil([&] { return run.ProcessState() == 'T'; })) << "stop " << stop;
+    EXPECT_TRUE(pty_test::SameSettings(run.SettingsBefore(), run.SettingsNow()))
+        << "raw while stopped, stop " << stop;
+    run.Signal(SIGCONT);
+    ASSERT_TRUE(run.WaitUntil([&] { return Raw(run); })) << "stop " << stop;
+  }
+  FinishRun(run);
+}
+
+// --- Signals that end the program, with standard input closed --------------------------------
+
+// The terminal opens as descriptor 0 then; the handlers give it back all the same.
+TEST(TerminalFaults, WithStandardInputClosedAnEndingSignalGivesTheTerminalBack) {
+  const rlimit no_core{0, 0};  // the crash signals would leave core files behind
+  setrlimit(RLIMIT_CORE, &no_core);
+  std::vector<int> signals = {SIGUSR1, SIGALRM};
+#if !defined(SUITE_SANITIZED)  // with the sanitizers, they report crashes themselves
+  signals.insert(signals.end(), {SIGSEGV, SIGABRT});
+#endif
+  for (const int signal : signals) {
+    PtyRun run(ThroughShell("exec <&-;"));
+    ASSERT_TRUE(run.WaitForText(kPromptShown)) << run.Output().substr(0, 400);
+    run.Send("4");
+    ASSERT_TRUE(run.WaitForText(exercise_texts::kPrompt + "4"));
+    run.Signal(signal);
+    EXPECT_NE(run.WaitForExit(2s), -1) << "still running after signal " << signal;
+    EXPECT_EQ(run.EndSignal(), signal);
+    ExpectRestored(run);
+  }
+}
+
+// Where an ending signal's default action is to ignore it after all (SIGIO on the BSDs and
+// macOS; here the shim's raise() ignores SIGUSR1 in its place), the program goes on in raw
+// mode, the handler in place for the next one.
+TEST(TerminalFaults, AnEndingSignalThatIsIgnoredAfterAllLeavesTheRunRaw) {
+  for (const bool input_closed : {false, true}) {
+    SeenFile seen;
+    PtyRun run(ShimOptions({"TERMINAL_SHIM_RAISE_IGNORED=" + std::to_string(SIGUSR1)}, seen.Path(),
+                           input_closed ? FromShell("exec <&-;") : std::vector<std::string>{}));
+    SKIP_UNLESS_SHIM_WAS_IN(run, seen);
+    TypeOne(run);
+    for (int i = 1; i <= 2; ++i) {
+      run.Signal(SIGUSR1);
+      run.WaitUntil([] { return false; }, 200ms);
+      ASSERT_TRUE(Running(run)) << "signal " << i << ", input closed: " << input_closed;
+      EXPECT_TRUE(Raw(run)) << "signal " << i << ", input closed: " << input_closed;
+    }
+    FinishRun(run);
+  }
+}
+
+// --- A terminal that never drains -------------------------------------------------------------
+
+// The output stalls on its way out, and a signal ends the run at once, with the exit code of
+// the break either way, without a key and without the rest of the output: a SIGTERM while the
+// program waits at its end to write the break key's ^C, a SIGINT while it writes the
+// exercise.
+TEST(TerminalFaults, ASignalEndsTheWaitForATerminalThatNeverDrains) {
+  const struct {
+    const char* stall;  // the output that never goes out
+    const char* typed;  // after "1"
+    int signal;
+  } cases[] = {{"^C", "\x1c", SIGTERM}, {"A(i)", "\r", SIGINT}};
+  for (const auto& c : cases) {
+    SeenFile seen;
+    PtyRun run(ShimOptions({std::string("TERMINAL_SHIM_STALL=") + c.stall}, seen.Path()));
+    SKIP_UNLESS_SHIM_WAS_IN(run, seen);
+    TypeOne(run);
+    run.Send(c.typed);
+    run.WaitUntil([] { return false; }, 300ms);
+    ASSERT_TRUE(Running(run)) << c.stall << ": ended before the signal, no wait to cut short";
+    run.Signal(c.signal);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(run.WaitForExit(2s), 255) << c.stall;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s) << c.stall;
+    EXPECT_FALSE(run.AnyRowContains(exercise_texts::kHeadingA)) << c.stall;
+    ExpectRestored(run);
+  }
+}
+
+// --- Settings changes that fail -----------------------------------------------------------------
+
+constexpr char kNoRaw[] = "array-exercise: the terminal cannot be put in raw mode";
+constexpr char kNoRawEio[] =
+    "array-exercise: the terminal cannot be put in raw mode (Input/output error)";
+constexpr char kNotRestored[] = "array-exercise: the terminal's settings could not be restored";
+constexpr char kNotRestoredEio[] =
+    "array-exercise: the terminal's settings could not be restored (Input/output error)";
+
+struct SettingsCase {
+  const char* calls;  // what each tcsetattr does in turn (see the shim)
+  bool stop;          // a stop and continue at the prompt
+  int exit_code;      // 0: the exercise runs to its end
+  const char* line;   // the whole line said on standard error; nullptr: none
+};
+
+void PrintTo(const SettingsCase& c, std::ostream* out) {
+  *out << "tcsetattr calls " << c.calls << (c.stop ? " with a stop" : "");
+}
+
+class SettingsChanges : public testing::TestWithParam<SettingsCase> {};
+
+// Retried when interrupted, checked for what holds, and where they fail said in a line of
+// its own; a run never goes on in cooked mode.
+TEST_P(SettingsChanges, AreRetriedCheckedAndSaid) {
+  const SettingsCase& c = GetParam();
+  SeenFile seen;
+  PtyRun run(ShimOptions({std::string("TERMINAL_SHIM_TCSETATTR=") + c.calls}, seen.Path()));
+  SKIP_UNLESS_SHIM_WAS_IN(run, seen);
+  if (c.exit_code == 0 || c.stop) {
+    TypeOne(run);
+    EXPECT_TRUE(Raw(run));
+  }
+  if (c.stop) {
+    run.Signal(SIGTSTP);
+    ASSERT_TRUE(run.WaitUntil([&] { return run.ProcessState() == 'T'; }));
+    run.Signal(SIGCONT);
+  }
+  if (c.exit_code == 0) {
+    ASSERT_TRUE(run.WaitUntil([&] { return Raw(run); }));
+    run.Send("2\r");
+    ASSERT_TRUE(run.WaitForText(exercise_texts::kExplanation)) << run.Output().substr(0, 400);
+    run.Send(" ");
+  }
+  EXPECT_EQ(run.WaitForExit(), c.exit_code);
+  if (!c.stop && c.exit_code != 0) {
+    EXPECT_FALSE(run.AnyRowContains(kPromptShown)) << "it ran in cooked mode";
+    EXPECT_EQ(run.Rows().size(), 1U) << run.Output();  // one line, nothing else
+  }
+  // Only settings that cannot be put back at the end stay changed.
+  const bool given_back = c.line != kNotRestoredEio;
+  if (given_back) ExpectRestored(run);
+  if (c.line != nullptr) {
+    EXPECT_TRUE(run.WaitUntil([&] { return HoldsLine(run, c.line); }, 1s)) << run.Output();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, SettingsChanges,
+    testing::Values(
+        // Every change interrupted once: taken on the second try, at start and at the end.
+        SettingsCase{"eo", false, 0, nullptr},
+        // Refused at start, or said to be made and not made: the reason where there is one.
+        SettingsCase{"f", false, 1, kNoRawEio}, SettingsCase{"n", false, 1, kNoRaw},
+        // The same when raw mode is taken again after a stop: the run ends, exit code 1.
+        SettingsCase{"oofo", true, 1, kNoRawEio}, SettingsCase{"oono", true, 1, kNoRaw},
+        // The settings not given back for the stop, or at the end: said; after the stop the
+        // run goes on.
+        SettingsCase{"ofoo", true, 0, kNotRestored},
+        SettingsCase{"of", false, 0, kNotRestoredEio}));
+
+// --- What the compiler cannot see ----------------------------------------------------------
+
+// A run under valgrind's memcheck, through a stop and a resize: no value the program left
+// uninitialised (a signal set, say) reaches a system call. Valgrind says so in its log.
+TEST(TerminalFaults, NoUninitialisedValueReachesASystemCall) {
+#if defined(SUITE_SANITIZED)
+  GTEST_SKIP() << "valgrind does not run a program built with the sanitizers";
+#else
+  if (access("/usr/bin/valgrind", X_OK) != 0) GTEST_SKIP() << "needs valgrind";
+  const std::vector<std::string> program = pty_test::CommandUnderTest();
+  if (program.size() != 1) GTEST_SKIP() << "the program runs under a launcher";
+  char log_name[] = "/tmp/array-exercise-memcheck-XXXXXX";
+  const int log = mkstemp(log_name);
+  ASSERT_GE(log, 0);
+  close(log);
+  Options options;
+  options.program = "/usr/bin/valgrind";
+  options.arguments = {"--tool=memcheck", "--leak-check=no", std::string("--log-file=") + log_name,
+                       program[0]};
+  PtyRun run(options);
+  ASSERT_TRUE(run.WaitForText(kPromptShown, 30s)) << run.Output().substr(0, 400);
+  run.Send("1");
+  ASSERT_TRUE(run.WaitForText(exercise_texts::kPrompt + "1", 30s));
+  // Under valgrind the stop itself may not be made; what leads up to it is.
+  run.Signal(SIGTSTP);
+  run.WaitUntil([&] { return run.ProcessState() == 'T'; }, 3s);
+  run.Signal(SIGCONT);
+  ASSERT_TRUE(run.WaitUntil([&] { return Raw(run); }, 30s));
+  run.Resize(100, 30);
+  run.Send("2\r");
+  ASSERT_TRUE(run.WaitForText(exercise_texts::kExplanation, 30s)) << run.Output().substr(0, 400);
+  run.Send(" ");
+  EXPECT_EQ(run.WaitForExit(30s), 0);
+  std::ifstream file(log_name);
+  const std::string said((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::remove(log_name);
+  EXPECT_NE(said.find("ERROR SUMMARY: 0 errors"), std::string::npos) << said;
+#endif
 }
 
 }  // namespace

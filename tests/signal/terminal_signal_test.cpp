@@ -14,19 +14,14 @@
 
 #include "exercise_texts.h"
 #include "pty_harness.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define SUITE_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define SUITE_SANITIZED 1
-#endif
-#endif
+#include "terminal_shim.h"
 
 namespace {
 
 using pty_test::Options;
 using pty_test::PtyRun;
+using pty_test::SeenFile;
+using pty_test::ShimOptions;
 using namespace exercise_texts;
 using namespace std::chrono_literals;
 
@@ -48,45 +43,6 @@ void NoCoreFiles() {
   const rlimit none{0, 0};
   setrlimit(RLIMIT_CORE, &none);
 }
-
-// The program under the terminal shim: `environment` ("NAME=value") for it and for the
-// shim, which is loaded first. `seen` is the file the shim creates once it is in.
-Options ShimOptions(const std::vector<std::string>& environment, const std::string& seen) {
-  Options options;
-  options.program = "/usr/bin/env";
-  options.arguments = {"LD_PRELOAD=" TERMINAL_SHIM_PATH, "TERMINAL_SHIM_SEEN=" + seen,
-                       // The shim comes before the sanitizers' run-time in the library list.
-                       "ASAN_OPTIONS=verify_asan_link_order=0"};
-  options.arguments.insert(options.arguments.end(), environment.begin(), environment.end());
-  for (const std::string& word : pty_test::CommandUnderTest())
-    options.arguments.push_back(word);
-  return options;
-}
-
-// A file name for the shim to create, removed again at the end of the test.
-class SeenFile {
- public:
-  SeenFile() {
-    char name[] = "/tmp/array-exercise-shim-XXXXXX";
-    const int fd = mkstemp(name);
-    if (fd >= 0) close(fd);
-    path_ = name;
-    std::remove(path_.c_str());
-  }
-  ~SeenFile() { std::remove(path_.c_str()); }
-  SeenFile(const SeenFile&) = delete;
-  SeenFile& operator=(const SeenFile&) = delete;
-  const std::string& Path() const { return path_; }
-  bool Exists() const { return access(path_.c_str(), F_OK) == 0; }
-
- private:
-  std::string path_;
-};
-
-// The shim makes its file at the program's first write to the terminal.
-#define SKIP_UNLESS_SHIM_WAS_IN(run, seen)                   \
-  if (!(run).WaitUntil([&] { return (seen).Exists(); }, 3s)) \
-  GTEST_SKIP() << "the terminal shim cannot be loaded into the program here"
 
 // --- Signals while the terminal takes no output ---------------------------------------------
 
@@ -341,55 +297,5 @@ TEST(Descriptors, ClosedStandardInput) {
   EXPECT_EQ(run.WaitForExit(), 0);
   ExpectRestored(run);
 }
-
-struct SettingsCase {
-  const char* calls;  // what each tcsetattr does in turn (see the shim)
-  int exit_code;
-  const char* shown;  // a line on the screen at the end; nullptr: a plain run
-  bool runs;          // the exercise runs
-};
-
-void PrintTo(const SettingsCase& c, std::ostream* out) {
-  *out << "tcsetattr calls " << c.calls;
-}
-
-class SettingsChanges : public testing::TestWithParam<SettingsCase> {};
-
-TEST_P(SettingsChanges, AreRetriedAndChecked) {
-  const SettingsCase& c = GetParam();
-  SeenFile seen;
-  PtyRun run(ShimOptions({std::string("TERMINAL_SHIM_TCSETATTR=") + c.calls}, seen.Path()));
-  SKIP_UNLESS_SHIM_WAS_IN(run, seen);
-  if (c.runs) {
-    ASSERT_TRUE(run.WaitForText(kPromptShown)) << run.Output();
-    EXPECT_EQ(run.SettingsNow().c_lflag & (ICANON | ECHO), 0U) << "not in raw mode";
-    run.Send("3\r");
-    ASSERT_TRUE(run.WaitForText(kExplanation));
-    run.Send(" ");
-  }
-  EXPECT_EQ(run.WaitForExit(), c.exit_code);
-  if (c.shown != nullptr) {
-    EXPECT_TRUE(run.AnyRowContains(c.shown)) << run.Output();
-  } else {
-    ExpectRestored(run);
-  }
-  if (!c.runs) {
-    EXPECT_FALSE(run.AnyRowContains(kPromptShown)) << "it ran in cooked mode";
-    EXPECT_EQ(run.Rows().size(), 1U) << run.Output();  // one line, nothing else
-    ExpectRestored(run);
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Settings, SettingsChanges,
-    testing::Values(
-        // Every change interrupted once: taken on the second try, at start and at the end.
-        SettingsCase{"eo", 0, nullptr, true},
-        // Refused, or said to be made and not made: one line, exit 1, never a cooked run.
-        SettingsCase{"f", 1, "array-exercise: the terminal cannot be put in raw mode", false},
-        SettingsCase{"n", 1, "array-exercise: the terminal cannot be put in raw mode", false},
-        // Raw mode taken, the settings not put back at the end: said so.
-        SettingsCase{"of", 0, "array-exercise: the terminal's settings could not be restored",
-                     true}));
 
 }  // namespace

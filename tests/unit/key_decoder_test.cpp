@@ -2,14 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "posix_terminal/terminal_locale.h"
 #include "test_support.h"
 #include "vt/terminal_charset.h"
+#include "vt/vt_input.h"
 
 namespace {
 
@@ -170,7 +173,28 @@ TEST(KeyDecoder, CharactersAndControlBytes) {
       {"\x80\xbf", {kX, kX}},                          // stray continuation bytes
       {"\xc0\xaf\xed\xa0\x80", {kX, kX, kX, kX, kX}},  // overlong form, surrogate
       {"\xf0\x9f\x98\x80", {kX}},                      // outside the code page's plane
-      {"\033[1\r", {kX, Key::Byte(13)}},               // a control byte ends a sequence
+      // Overlong forms of р and Ё: every byte a key of its own, never the letter.
+      {"\xe0\x91\x80", {kX, kX, kX}},
+      {"\xf0\x80\x90\x81", {kX, kX, kX, kX}},
+      // Ё with bits of plane 4 above it (U+40401): a character the code page lacks.
+      {"\xf1\x80\x90\x81", {kX}},
+      // The first and last character of each range a lead byte narrows: one key each.
+      {"\xe0\xa0\x80\xed\x9f\xbf\xf0\x90\x80\x80\xf4\x8f\xbf\xbf", {kX, kX, kX, kX}},
+      // A character broken at a byte its lead narrows, then the letters at both ends of
+      // both continuation ranges (а п р я): each still a letter.
+      {"\xed\xa0\xd0\xb0\xd0\xbf", {kX, kX, Key::Byte(0xA0), Key::Byte(0xAF)}},
+      {"\xf4\x90\xd0\xb0\xd0\xbf", {kX, kX, Key::Byte(0xA0), Key::Byte(0xAF)}},
+      {"\xe0\x9f\xd1\x80\xd1\x8f", {kX, kX, Key::Byte(0xE0), Key::Byte(0xEF)}},
+      {"\xf0\x8f\xd1\x80\xd1\x8f", {kX, kX, Key::Byte(0xE0), Key::Byte(0xEF)}},
+      {"\033[1\r", {kX, Key::Byte(13)}},  // a control byte ends a sequence
+      // ESC [ [ takes one printable byte; a control byte (Enter, the Ctrl+_ a terminal may
+      // have as its quit character) or Delete is a key of its own.
+      {"\033[[\r", {kX, Key::Byte(13)}},
+      {"\033[[\x1f", {kX, Key::Byte(0x1F)}},
+      {"\033[[\x7f", {kX, Key::Byte(127)}},
+      {"\033[[ x", {kX, Key::Byte('x')}},
+      {"\033[[~x", {kX, Key::Byte('x')}},
+      {"\033[1[x", {kX, Key::Byte('x')}},  // "[" later in a CSI is its final byte
       {"\033[1\033[A", {kX, kX}},
       {"\033\033x", {kX, Key::Byte('x')}},
       // rxvt's "$" ends a sequence (its shifted keys); what follows is keys of its own.
@@ -250,6 +274,55 @@ TEST(KeyDecoder, EightBitCharsetThroughItsTable) {
             (std::vector<Key>{kX, Key::Byte(0xF1)}));
   const console::TerminalCharset cp866 = console::CharsetFor("CP866");
   EXPECT_EQ(Decode("\x80\xff", cp866.input), (std::vector<Key>{Key::Byte(0x80), Key::Byte(0xFF)}));
+}
+
+// The device's side of the decoder: bytes as they come from reads, on the real clock, the
+// keys taken after each read as the device takes them.
+class VtInputTest : public ::testing::Test {
+ protected:
+  void Receive(const std::string& bytes) {
+    std::copy(bytes.begin(), bytes.end(), input_.Buffer().begin());
+    input_.Received(bytes.size());
+  }
+  std::vector<Key> Keys() {
+    std::vector<Key> keys;
+    while (const auto key = input_.Next(break_marked_))
+      keys.push_back(*key);
+    return keys;
+  }
+  console::VtInput input_;
+  bool break_marked_ = false;
+};
+
+// An arrow key whose bytes come in reads apart: each gap runs from the last byte that came,
+// so neither the wait cut short after the Esc nor the quiet after "[" gives up on it.
+TEST_F(VtInputTest, TheGapsRunFromTheLastByte) {
+  input_.Configure({}, -1);
+  Receive("\033");
+  EXPECT_TRUE(Keys().empty());
+  const int limit = input_.WaitLimitMs();
+  EXPECT_GT(limit, 0);
+  EXPECT_LE(limit, KeyDecoder::kEscGap.count() + 1);
+  input_.Quiet();  // a wait that a signal ended at once
+  EXPECT_TRUE(Keys().empty()) << "the Esc gap had not passed";
+  std::this_thread::sleep_for(milliseconds(5));
+  Receive("[");
+  EXPECT_TRUE(Keys().empty());
+  std::this_thread::sleep_for(KeyDecoder::kEscGap + milliseconds(5));
+  EXPECT_GT(input_.WaitLimitMs(), (KeyDecoder::kSequenceGap - KeyDecoder::kEscGap * 4).count());
+  input_.Quiet();
+  EXPECT_TRUE(Keys().empty()) << "the sequence gap had not passed";
+  Receive("A");
+  EXPECT_EQ(Keys(), std::vector<Key>{kX});
+  EXPECT_EQ(input_.WaitLimitMs(), -1);
+}
+
+// The quit character is the break key, also where it cuts a sequence short.
+TEST_F(VtInputTest, TheQuitCharacterAfterASequenceBegunIsTheBreak) {
+  input_.Configure({}, 0x1F);
+  Receive("\033[[\x1f");
+  EXPECT_EQ(Keys(), (std::vector<Key>{kX, kX}));
+  EXPECT_TRUE(break_marked_);
 }
 
 // What real terminals sent for real key presses: every row decodes to the one key it names.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 
 #include "test_support.h"
@@ -125,6 +127,65 @@ TEST(ScreenModel, ResizeKeepsTextAndCursorInside) {
   EXPECT_EQ(screen.Size(), (console::ScreenSize{1, 1}));
   EXPECT_EQ(screen.CursorRow(), 0);
   EXPECT_EQ(screen.CursorColumn(), 0);
+}
+
+// Every row filled with its own letter, the cursor in the last column of the last row; then
+// the new size. What was inside both sizes stays (lines above scroll off when rows go), new
+// cells are blank, the cursor stays inside, and the next byte lands where the cursor is.
+TEST(ScreenModel, ResizeTable) {
+  using console::ScreenSize;
+  const struct {
+    ScreenSize from;
+    ScreenSize to;
+    ScreenSize size;  // the size modelled
+  } cases[] = {
+      {{1000, 500}, {999, 500}, {999, 500}},    // one column fewer at the largest
+      {{1000, 500}, {1000, 499}, {1000, 499}},  // one row fewer: one line scrolls off
+      {{999, 499}, {1000, 500}, {1000, 500}},   // up to the largest
+      {{1000, 500}, {1001, 501}, {1000, 500}},  // beyond it: clamped
+      {{80, 500}, {81, 500}, {81, 500}},       {{3, 4}, {2, 6}, {2, 6}}, {{80, 25}, {1, 1}, {1, 1}},
+      {{1, 1}, {1000, 500}, {1000, 500}},
+  };
+  for (const auto& c : cases) {
+    auto screen = std::make_unique<ScreenModel>(c.from);
+    const std::string where = std::to_string(c.from.columns) + "x" + std::to_string(c.from.rows) +
+                              " to " + std::to_string(c.to.columns) + "x" +
+                              std::to_string(c.to.rows);
+    ASSERT_EQ(screen->Size(), c.from) << where;
+    const auto letter = [](int row) { return static_cast<std::uint8_t>('a' + row % 26); };
+    for (int r = 0; r < c.from.rows; ++r) {
+      const int count = r + 1 < c.from.rows ? c.from.columns : c.from.columns - 1;
+      for (int k = 0; k < count; ++k)
+        screen->Put(letter(r));
+    }
+    ASSERT_EQ(screen->CursorRow(), c.from.rows - 1) << where;
+    ASSERT_EQ(screen->CursorColumn(), c.from.columns - 1) << where;
+
+    screen->Resize(c.to);
+    ASSERT_EQ(screen->Size(), c.size) << where;
+    const int gone = std::max(0, c.from.rows - c.size.rows);  // lines scrolled off the top
+    EXPECT_EQ(screen->CursorRow(), std::min(c.from.rows, c.size.rows) - 1) << where;
+    EXPECT_EQ(screen->CursorColumn(), std::min(c.from.columns, c.size.columns) - 1) << where;
+    int wrong = 0;
+    for (int r = 0; r < c.size.rows; ++r) {
+      for (int k = 0; k < c.size.columns; ++k) {
+        const int old_row = r + gone;
+        const bool kept = old_row < c.from.rows && k < c.from.columns &&
+                          (old_row + 1 < c.from.rows || k + 1 < c.from.columns);
+        const std::uint8_t expected = kept ? letter(old_row) : ' ';
+        if (screen->Cell(r, k) != expected && wrong++ < 3) {
+          ADD_FAILURE() << where << ": cell " << r << "," << k;
+        }
+      }
+    }
+    const int row = screen->CursorRow();
+    const int column = screen->CursorColumn();
+    const bool scrolls = column + 1 == c.size.columns && row + 1 == c.size.rows;
+    screen->Put('#');
+    EXPECT_EQ(screen->Cell(scrolls ? row - (c.size.rows > 1 ? 1 : 0) : row, column),
+              c.size.rows > 1 || !scrolls ? '#' : ' ')
+        << where;
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "console/utf8.h"
 #include "posix_terminal/terminal_locale.h"
 #include "test_support.h"
 
@@ -31,6 +32,38 @@ std::string LibraryUtf8(std::uint8_t byte) {
   iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left);
   iconv_close(cd);
   return std::string(out, sizeof out - out_left);
+}
+
+// The first and last character of each length, as bytes and back; a character cut short or
+// continued with a byte its lead does not allow is none.
+TEST(Utf8, EachLengthAtItsEdges) {
+  const struct {
+    char32_t code_point;
+    std::string bytes;
+  } cases[] = {
+      {0x7F, "\x7f"},
+      {0x80, "\xc2\x80"},
+      {0x7FF, "\xdf\xbf"},
+      {0x800, "\xe0\xa0\x80"},
+      {0xD7FF, "\xed\x9f\xbf"},
+      {0xFFFF, "\xef\xbf\xbf"},
+      {0x10000, "\xf0\x90\x80\x80"},
+      {0x40401, "\xf1\x80\x90\x81"},
+      {0x10FFFF, "\xf4\x8f\xbf\xbf"},
+  };
+  for (const auto& c : cases) {
+    const utf8::Encoded encoded = utf8::Encode(c.code_point);
+    EXPECT_EQ(std::string(encoded.bytes.data(), encoded.size), c.bytes) << c.bytes;
+    const utf8::Decoded decoded = utf8::Decode(c.bytes + "x");
+    EXPECT_EQ(decoded.code_point, c.code_point) << c.bytes;
+    EXPECT_EQ(decoded.length, c.bytes.size()) << c.bytes;
+    if (c.bytes.size() > 1) {
+      EXPECT_EQ(utf8::Decode(c.bytes.substr(0, c.bytes.size() - 1)).length, 0U) << c.bytes;
+      std::string broken = c.bytes;
+      broken.back() = 'x';
+      EXPECT_EQ(utf8::Decode(broken).length, 0U) << c.bytes;
+    }
+  }
 }
 
 TEST(TerminalCharset, Utf8ShowsThePcGlyphOfEveryByte) {

@@ -1,7 +1,8 @@
 // Loaded into the program under test (LD_PRELOAD) to make its terminal misbehave in ways a
 // pseudo-terminal does not on its own. Each behaviour is asked for in the environment:
 //
-//   TERMINAL_SHIM_SEEN=file        created at the first write to a terminal: the shim is in
+//   TERMINAL_SHIM_SEEN=file        created at the first write to a terminal, select() or
+//                                  tcsetattr(): the shim is in
 //   TERMINAL_SHIM_WRITE_MAX=n      a write to a terminal takes at most n bytes, and every
 //                                  other one fails first, with EINTR and (where the
 //                                  descriptor does not block) EAGAIN in turn
@@ -12,6 +13,16 @@
 //                                  the start again: o as asked, e fails with EINTR, f fails
 //                                  with EIO, n says it succeeded and changes nothing, p as
 //                                  asked after the pause of TERMINAL_SHIM_PAUSE_MS
+//   TERMINAL_SHIM_STALL=text       from the first write to a terminal that holds `text` on,
+//                                  the terminal never drains: writes to a descriptor of it
+//                                  that does not block fail with EAGAIN, and select() never
+//                                  finds a terminal writable
+//   TERMINAL_SHIM_RAISE_IGNORED=n  raise(n) does nothing, as where signal n's default action
+//                                  is to ignore it
+//   TERMINAL_SHIM_STDOUT_ZERO=1    every write to standard output takes nothing (returns 0)
+//   TERMINAL_SHIM_JUNK_STACK=1     every write() leaves the stack below its caller filled
+//                                  with 0xFF: what the caller's next callee leaves
+//                                  uninitialised holds junk, not the zeros of a fresh stack
 #if !defined(_GNU_SOURCE)
 #define _GNU_SOURCE  // RTLD_NEXT
 #endif
@@ -22,6 +33,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -33,6 +45,7 @@ using SetFunction = int (*)(int, int, const termios*);
 using SelectFunction = int (*)(int, fd_set*, fd_set*, fd_set*, timeval*);
 
 bool pause_next_select = false;
+bool stalled = false;
 
 // The C library's own functions, looked up once (no guarded statics: nothing here needs
 // the C++ run-time).
@@ -78,6 +91,26 @@ bool HoldsCursorMove(const char* bytes, size_t size) {
   return false;
 }
 
+void MarkSeen() {
+  static bool marked = false;
+  const char* seen = std::getenv("TERMINAL_SHIM_SEEN");
+  if (marked || seen == nullptr) return;
+  marked = true;
+  const int saved_errno = errno;
+  const int file = open(seen, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  if (file >= 0) close(file);
+  errno = saved_errno;
+}
+
+bool Holds(const void* data, size_t size, const char* text) {
+  const size_t length = std::strlen(text);
+  const auto* bytes = static_cast<const char*>(data);
+  for (size_t i = 0; length > 0 && i + length <= size; ++i) {
+    if (std::memcmp(bytes + i, text, length) == 0) return true;
+  }
+  return false;
+}
+
 void Pause(long ms) {
   timespec left{ms / 1000, (ms % 1000) * 1000000};
   while (nanosleep(&left, &left) != 0 && errno == EINTR) {
@@ -88,14 +121,23 @@ void Pause(long ms) {
 
 extern "C" ssize_t write(int fd, const void* data, size_t size) {
   static unsigned calls = 0;
-  if (size == 0 || isatty(fd) == 0) return RealWrite()(fd, data, size);
-  const int saved_errno = errno;
-  if (const char* seen = std::getenv("TERMINAL_SHIM_SEEN"); seen != nullptr && calls == 0) {
-    const int file = open(seen, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-    if (file >= 0) close(file);
+  if (Setting("TERMINAL_SHIM_JUNK_STACK") != 0) {
+    // In this frame, where the frames of the caller's other callees go next.
+    volatile unsigned char junk[4096];
+    for (std::size_t i = 0; i < sizeof junk; ++i)
+      junk[i] = 0xFF;
   }
+  if (fd == STDOUT_FILENO && size > 0 && Setting("TERMINAL_SHIM_STDOUT_ZERO") != 0) return 0;
+  if (size == 0 || isatty(fd) == 0) return RealWrite()(fd, data, size);
+  MarkSeen();
   ++calls;
-  errno = saved_errno;
+  if (const char* stall = std::getenv("TERMINAL_SHIM_STALL"); stall != nullptr) {
+    stalled = stalled || Holds(data, size, stall);
+    if (stalled && (fcntl(fd, F_GETFL) & O_NONBLOCK) != 0) {
+      errno = EAGAIN;
+      return -1;
+    }
+  }
   if (const long most = Setting("TERMINAL_SHIM_WRITE_MAX"); most > 0) {
     if (calls % 2 == 0) {
       // EAGAIN only where the descriptor does not block: a blocking one never says it.
@@ -114,6 +156,12 @@ extern "C" ssize_t write(int fd, const void* data, size_t size) {
 }
 
 extern "C" int select(int count, fd_set* reads, fd_set* writes, fd_set* errors, timeval* limit) {
+  MarkSeen();
+  if (stalled && writes != nullptr) {
+    for (int fd = 0; fd < count; ++fd) {
+      if (FD_ISSET(fd, writes) && isatty(fd) != 0) FD_CLR(fd, writes);
+    }
+  }
   if (pause_next_select) {
     pause_next_select = false;
     if (const long pause = Setting("TERMINAL_SHIM_PAUSE_MS"); pause > 0) Pause(pause);
@@ -123,6 +171,7 @@ extern "C" int select(int count, fd_set* reads, fd_set* writes, fd_set* errors, 
 
 extern "C" int tcsetattr(int fd, int when, const termios* settings) {
   static unsigned calls = 0;
+  MarkSeen();
   const char* pattern = std::getenv("TERMINAL_SHIM_TCSETATTR");
   if (pattern == nullptr || *pattern == '\0') return RealTcsetattr()(fd, when, settings);
   switch (pattern[calls++ % std::strlen(pattern)]) {
@@ -140,4 +189,11 @@ extern "C" int tcsetattr(int fd, int when, const termios* settings) {
     default:
       return RealTcsetattr()(fd, when, settings);
   }
+}
+
+extern "C" int raise(int signal) {
+  using RaiseFunction = int (*)(int);
+  static RaiseFunction real_raise = nullptr;
+  if (signal == Setting("TERMINAL_SHIM_RAISE_IGNORED")) return 0;
+  return Real(real_raise, "raise")(signal);
 }
