@@ -5,8 +5,8 @@
 PREFIX = /usr/local
 # Parallel jobs: the shell counts the processors when a command runs.
 JOBS = $$(nproc 2>/dev/null || sysctl -n hw.ncpu 2>/dev/null || echo 2)
-# Warnings are errors when ON; AUTO makes them errors when the environment has CI set.
-WERROR = AUTO
+# Warnings are errors when ON; `make test` builds everything with them ON, whatever is given.
+WERROR = OFF
 
 RELEASE_DIR = build
 TEST_DIR = build-test
@@ -49,6 +49,9 @@ RUNS = 30
 # The packages date their files to SOURCE_DATE_EPOCH: as given, or else the last commit's
 # time (scripts/source-date-epoch), so that the same source gives the same bytes.
 EPOCH = SOURCE_DATE_EPOCH=$$(scripts/source-date-epoch)
+# The tarball's files belong to root whoever builds it: cpack runs under fakeroot when the
+# builder is not root (the .deb and the zips see to it themselves).
+AS_ROOT = $$([ "$$(id -u)" -eq 0 ] || command -v fakeroot)
 
 .PHONY: all run test install setup-run setup-test setup-windows release fuzz analyse bench \
   windows test-windows package windows-package dist test-package test-posix test-aarch64 \
@@ -72,16 +75,17 @@ run: setup-run release
 	./$(RELEASE_DIR)/array-exercise
 
 test: setup-test
-	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON $(CMAKE_FLAGS)
+	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON $(CMAKE_FLAGS) \
+	  -DARRAY_EXERCISE_WERROR=ON
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	(cd $(TEST_DIR) && $(CTEST))
 	cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON \
-	  -DARRAY_EXERCISE_SANITIZE=ON $(CMAKE_FLAGS)
+	  -DARRAY_EXERCISE_SANITIZE=ON $(CMAKE_FLAGS) -DARRAY_EXERCISE_WERROR=ON
 	cmake --build $(ASAN_DIR) -j $(JOBS)
 	(cd $(ASAN_DIR) && $(CTEST))
-	WERROR=$(WERROR) scripts/fuzz $(FUZZ_SMOKE_SECONDS)
+	WERROR=ON scripts/fuzz $(FUZZ_SMOKE_SECONDS)
 	$(MAKE) analyse JOBS=$(JOBS)
-	MAKE="$(MAKE)" JOBS=$(JOBS) scripts/test-elsewhere
+	MAKE="$(MAKE)" JOBS=$(JOBS) WERROR=ON scripts/test-elsewhere
 
 fuzz: setup-test
 	WERROR=$(WERROR) scripts/fuzz $(FUZZ_SECONDS)
@@ -140,7 +144,7 @@ check:
 # The Debian package and the binary tarball, in build/ (only those of this version).
 package: release
 	rm -f $(RELEASE_DIR)/array-exercise*.deb $(RELEASE_DIR)/array-exercise-*.tar.gz
-	$(EPOCH) cpack --config $(RELEASE_DIR)/CPackConfig.cmake -B $(RELEASE_DIR)
+	$(EPOCH) $(AS_ROOT) cpack --config $(RELEASE_DIR)/CPackConfig.cmake -B $(RELEASE_DIR)
 	(cd $(RELEASE_DIR) && cmake -E sha256sum array-exercise*.deb array-exercise-*.tar.gz)
 
 # The Windows zip, in build-windows/.

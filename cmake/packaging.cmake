@@ -67,6 +67,7 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "exercise on integer arrays on the text sc
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
 set(CPACK_PACKAGE_INSTALL_DIRECTORY array-exercise)
 # The binary tarball, array-exercise-<version>-linux-x86_64.tar.gz (the source release is
 # array-exercise-<version>.tar.gz): bin/ and share/ under one folder, no usr/, so that it

@@ -48,8 +48,7 @@ add_custom_target(web_package
     ${CMAKE_BINARY_DIR}/bundle/array-exercise-web-${PROJECT_VERSION}/
   COMMAND ${CMAKE_COMMAND} -E copy ${XTERM_DIR}/LICENSE
     ${CMAKE_BINARY_DIR}/bundle/array-exercise-web-${PROJECT_VERSION}/xterm-LICENSE.txt
-  COMMAND ${CMAKE_COMMAND} -E chdir ${CMAKE_BINARY_DIR}/bundle
-    ${CMAKE_COMMAND} -E tar cf ${CMAKE_BINARY_DIR}/${WEB_ZIP} --format=zip
+  COMMAND ${PACK_ZIP} ${CMAKE_BINARY_DIR}/${WEB_ZIP} ${CMAKE_BINARY_DIR}/bundle
     array-exercise-web-${PROJECT_VERSION}
   DEPENDS web_site
   COMMENT "Packing ${WEB_ZIP}")

@@ -1,3 +1,5 @@
+# What the Windows zip and the web zip share.
+#
 # The notices of the parts linked into a program that ships without the Debian copyright (the
 # Windows .exe, the web page's .wasm): packaging/notices/NAME.txt as NAME-LICENSE.txt in a
 # folder of the build, with the line ends of the package (LF or CRLF). Which parts a program
@@ -13,3 +15,7 @@ function(package_notices variable newline)
   endforeach()
   set(${variable} ${files} PARENT_SCOPE)
 endfunction()
+
+# The command that packs a staged folder into a zip, the same bytes whoever builds it:
+#   ${PACK_ZIP} ZIP PARENT FOLDER   (cmake/pack-zip.cmake)
+set(PACK_ZIP ${CMAKE_COMMAND} -P ${CMAKE_SOURCE_DIR}/cmake/pack-zip.cmake)
