@@ -233,12 +233,16 @@ test-web: web-package
 	node --test tests/web/
 
 # GNU make and BSD make read this Makefile alike (every target without a recursive make),
-# and BSD make drives it once, in parallel: `package`, from configuring to the folder change
-# that lists the packages (without the flags of the make that runs this one, which BSD make
-# would not know).
+# and BSD make drives it, in parallel and with CI set: `package`, from configuring to the folder
+# change that lists the packages; then, as `bmake test` would reach them, through
+# scripts/test-elsewhere (a script that runs make targets, whose builds run CMake's makefiles
+# and their sub-makes), the Windows tests and the package checks. BSD make runs without the
+# flags of the make that runs this one, which it would not know.
 test-bmake:
 	scripts/check-makes gmake bmake release windows test-windows package dist \
 	  test-posix test-aarch64 test-macos test-musl web test-web bench
-	MAKEFLAGS= MFLAGS= MAKELEVEL= bmake -j $(JOBS) package RELEASE_DIR=$(BMAKE_DIR) \
+	MAKEFLAGS= MFLAGS= MAKELEVEL= CI=true bmake -j 4 package RELEASE_DIR=$(BMAKE_DIR) \
 	  JOBS=$(JOBS) WERROR=$(WERROR)
 	test -x $(BMAKE_DIR)/array-exercise
+	MAKEFLAGS= MFLAGS= MAKELEVEL= CI=true MAKE="bmake -j 4" JOBS=$(JOBS) WERROR=$(WERROR) \
+	  scripts/test-elsewhere windows package

@@ -46,19 +46,30 @@ string(REGEX REPLACE "\n  ([^ *])" "\n    \\1" changes "${changes}")
 set(DEBIAN_CHANGES "${changes}")
 configure_file(packaging/debian/changelog.in ${CMAKE_BINARY_DIR}/changelog @ONLY)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/CHANGELOG.md)
+# The README too, for the Debian package (Debian compresses the documents that are longer).
+configure_file(README.md ${CMAKE_BINARY_DIR}/README.md COPYONLY)
 find_program(GZIP_PROGRAM gzip REQUIRED)
-foreach(file array-exercise.1 changelog)
+foreach(file array-exercise.1 changelog README.md)
   add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/${file}.gz
     COMMAND ${GZIP_PROGRAM} -9n -c ${CMAKE_BINARY_DIR}/${file} > ${CMAKE_BINARY_DIR}/${file}.gz
     DEPENDS ${CMAKE_BINARY_DIR}/${file})
 endforeach()
 add_custom_target(documents ALL
-  DEPENDS ${CMAKE_BINARY_DIR}/array-exercise.1.gz ${CMAKE_BINARY_DIR}/changelog.gz)
+  DEPENDS ${CMAKE_BINARY_DIR}/array-exercise.1.gz ${CMAKE_BINARY_DIR}/changelog.gz
+  ${CMAKE_BINARY_DIR}/README.md.gz)
 
-set(DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/array-exercise)
+# The documents: the README and the licence, in CMAKE_INSTALL_DOCDIR (share/doc/array-exercise
+# unless given), for `cmake --install` and the binary tarball; the Debian package has its own
+# instead (component "debian", which only it installs: cmake/cpack-generators.cmake): the
+# copyright, which holds the licence, the Debian changelog and the README compressed.
+if("$CACHE{CMAKE_INSTALL_DOCDIR}" STREQUAL "")
+  set(CMAKE_INSTALL_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/array-exercise)
+endif()
 install(FILES ${CMAKE_BINARY_DIR}/array-exercise.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES README.md LICENSE packaging/debian/copyright ${CMAKE_BINARY_DIR}/changelog.gz
-  DESTINATION ${DOC_DIR})
+install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT documents)
+install(FILES packaging/debian/copyright ${CMAKE_BINARY_DIR}/changelog.gz
+  ${CMAKE_BINARY_DIR}/README.md.gz DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/array-exercise
+  COMPONENT debian EXCLUDE_FROM_ALL)
 
 set(CPACK_PACKAGE_NAME array-exercise)
 set(CPACK_PACKAGE_VENDOR "The array-exercise developers")
