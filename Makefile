@@ -50,7 +50,8 @@ RUNS = 30
 # time (scripts/source-date-epoch), so that the same source gives the same bytes.
 EPOCH = SOURCE_DATE_EPOCH=$$(scripts/source-date-epoch)
 # The tarball's files belong to root whoever builds it: cpack runs under fakeroot when the
-# builder is not root (the .deb and the zips see to it themselves).
+# builder is not root (the .deb and the zips see to it themselves), and under umask 022, of
+# which the .deb's own members take their modes.
 AS_ROOT = $$([ "$$(id -u)" -eq 0 ] || command -v fakeroot)
 
 .PHONY: all run test install setup-run setup-test setup-windows release fuzz analyse bench \
@@ -144,7 +145,7 @@ check:
 # The Debian package and the binary tarball, in build/ (only those of this version).
 package: release
 	rm -f $(RELEASE_DIR)/array-exercise*.deb $(RELEASE_DIR)/array-exercise-*.tar.gz
-	$(EPOCH) $(AS_ROOT) cpack --config $(RELEASE_DIR)/CPackConfig.cmake -B $(RELEASE_DIR)
+	(umask 022 && $(EPOCH) $(AS_ROOT) cpack --config $(RELEASE_DIR)/CPackConfig.cmake -B $(RELEASE_DIR))
 	(cd $(RELEASE_DIR) && cmake -E sha256sum array-exercise*.deb array-exercise-*.tar.gz)
 
 # The Windows zip, in build-windows/.
