@@ -5,8 +5,8 @@
 PREFIX = /usr/local
 # Parallel jobs: the shell counts the processors when a command runs.
 JOBS = $$(nproc 2>/dev/null || sysctl -n hw.ncpu 2>/dev/null || echo 2)
-# Warnings are errors when ON; AUTO makes them errors when the environment has CI set.
-WERROR = AUTO
+# Warnings are errors when ON; `make test` builds everything with them ON, whatever is given.
+WERROR = OFF
 
 RELEASE_DIR = build
 TEST_DIR = build-test
@@ -63,6 +63,10 @@ RUNS = 30
 # The packages date their files to SOURCE_DATE_EPOCH: as given, or else the last commit's
 # time (scripts/source-date-epoch), so that the same source gives the same bytes.
 EPOCH = SOURCE_DATE_EPOCH=$$(scripts/source-date-epoch)
+# The tarball's files belong to root whoever builds it: cpack runs under fakeroot when the
+# builder is not root (the .deb and the zips see to it themselves), and under umask 022, of
+# which the .deb's own members take their modes.
+AS_ROOT = $$([ "$$(id -u)" -eq 0 ] || command -v fakeroot)
 
 .PHONY: all run test install setup-run setup-test setup-windows release fuzz analyse bench \
   windows test-windows package windows-package dist test-package test-posix test-aarch64 \
@@ -86,16 +90,17 @@ run: setup-run release
 	./$(RELEASE_DIR)/array-exercise
 
 test: setup-test
-	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON $(CMAKE_FLAGS)
+	cmake -S . -B $(TEST_DIR) -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON $(CMAKE_FLAGS) \
+	  -DARRAY_EXERCISE_WERROR=ON
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	(cd $(TEST_DIR) && $(CTEST) $(OFFLINE))
 	cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON \
-	  -DARRAY_EXERCISE_SANITIZE=ON $(CMAKE_FLAGS)
+	  -DARRAY_EXERCISE_SANITIZE=ON $(CMAKE_FLAGS) -DARRAY_EXERCISE_WERROR=ON
 	cmake --build $(ASAN_DIR) -j $(JOBS)
 	(cd $(ASAN_DIR) && $(CTEST) $(OFFLINE))
-	WERROR=$(WERROR) scripts/fuzz $(FUZZ_SMOKE_SECONDS)
+	WERROR=ON scripts/fuzz $(FUZZ_SMOKE_SECONDS)
 	$(MAKE) analyse JOBS=$(JOBS)
-	MAKE="$(MAKE)" JOBS=$(JOBS) scripts/test-elsewhere
+	MAKE="$(MAKE)" JOBS=$(JOBS) WERROR=ON scripts/test-elsewhere
 
 fuzz: setup-test
 	WERROR=$(WERROR) scripts/fuzz $(FUZZ_SECONDS)
@@ -154,7 +159,7 @@ check:
 # The Debian package and the binary tarball, in build/ (only those of this version).
 package: release
 	rm -f $(RELEASE_DIR)/array-exercise*.deb $(RELEASE_DIR)/array-exercise-*.tar.gz
-	$(EPOCH) cpack --config $(RELEASE_DIR)/CPackConfig.cmake -B $(RELEASE_DIR)
+	(umask 022 && $(EPOCH) $(AS_ROOT) cpack --config $(RELEASE_DIR)/CPackConfig.cmake -B $(RELEASE_DIR))
 	(cd $(RELEASE_DIR) && cmake -E sha256sum array-exercise*.deb array-exercise-*.tar.gz)
 
 # The Windows zip, in build-windows/.
@@ -245,12 +250,16 @@ test-web: web-package
 	node --test tests/web/
 
 # GNU make and BSD make read this Makefile alike (every target without a recursive make),
-# and BSD make drives it once, in parallel: `package`, from configuring to the folder change
-# that lists the packages (without the flags of the make that runs this one, which BSD make
-# would not know).
+# and BSD make drives it, in parallel and with CI set: `package`, from configuring to the folder
+# change that lists the packages; then, as `bmake test` would reach them, through
+# scripts/test-elsewhere (a script that runs make targets, whose builds run CMake's makefiles
+# and their sub-makes), the Windows tests and the package checks. BSD make runs without the
+# flags of the make that runs this one, which it would not know.
 test-bmake:
 	scripts/check-makes gmake bmake release windows test-windows package dist \
 	  test-posix test-aarch64 test-macos test-musl web test-web bench
-	MAKEFLAGS= MFLAGS= MAKELEVEL= bmake -j $(JOBS) package RELEASE_DIR=$(BMAKE_DIR) \
+	MAKEFLAGS= MFLAGS= MAKELEVEL= CI=true bmake -j 4 package RELEASE_DIR=$(BMAKE_DIR) \
 	  JOBS=$(JOBS) WERROR=$(WERROR)
 	test -x $(BMAKE_DIR)/array-exercise
+	MAKEFLAGS= MFLAGS= MAKELEVEL= CI=true MAKE="bmake -j 4" JOBS=$(JOBS) WERROR=$(WERROR) \
+	  scripts/test-elsewhere windows package

@@ -46,14 +46,17 @@ string(REGEX REPLACE "\n  ([^ *])" "\n    \\1" changes "${changes}")
 set(DEBIAN_CHANGES "${changes}")
 configure_file(packaging/debian/changelog.in ${CMAKE_BINARY_DIR}/changelog @ONLY)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/CHANGELOG.md)
+# The README too, for the Debian package (Debian compresses the documents that are longer).
+configure_file(README.md ${CMAKE_BINARY_DIR}/README.md COPYONLY)
 find_program(GZIP_PROGRAM gzip REQUIRED)
-foreach(file array-exercise.1 changelog)
+foreach(file array-exercise.1 changelog README.md)
   add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/${file}.gz
     COMMAND ${GZIP_PROGRAM} -9n -c ${CMAKE_BINARY_DIR}/${file} > ${CMAKE_BINARY_DIR}/${file}.gz
     DEPENDS ${CMAKE_BINARY_DIR}/${file})
 endforeach()
 add_custom_target(documents ALL
-  DEPENDS ${CMAKE_BINARY_DIR}/array-exercise.1.gz ${CMAKE_BINARY_DIR}/changelog.gz)
+  DEPENDS ${CMAKE_BINARY_DIR}/array-exercise.1.gz ${CMAKE_BINARY_DIR}/changelog.gz
+  ${CMAKE_BINARY_DIR}/README.md.gz)
 
 # The translations (cmake/messages.cmake): the message catalogues and the manual pages.
 foreach(catalogue ${ARRAY_EXERCISE_CATALOGUES})
@@ -76,10 +79,18 @@ if(translated_manuals_gz)
   add_dependencies(translated_manuals_gz translated_manuals)
 endif()
 
-set(DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/array-exercise)
+# The documents: the README and the licence, in CMAKE_INSTALL_DOCDIR (share/doc/array-exercise
+# unless given), for `cmake --install` and the binary tarball; the Debian package has its own
+# instead (component "debian", which only it installs: cmake/cpack-generators.cmake): the
+# copyright, which holds the licence, the Debian changelog and the README compressed.
+if("$CACHE{CMAKE_INSTALL_DOCDIR}" STREQUAL "")
+  set(CMAKE_INSTALL_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/array-exercise)
+endif()
 install(FILES ${CMAKE_BINARY_DIR}/array-exercise.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES README.md LICENSE packaging/debian/copyright ${CMAKE_BINARY_DIR}/changelog.gz
-  DESTINATION ${DOC_DIR})
+install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT documents)
+install(FILES packaging/debian/copyright ${CMAKE_BINARY_DIR}/changelog.gz
+  ${CMAKE_BINARY_DIR}/README.md.gz DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/array-exercise
+  COMPONENT debian EXCLUDE_FROM_ALL)
 
 set(CPACK_PACKAGE_NAME array-exercise)
 set(CPACK_PACKAGE_VENDOR "The array-exercise developers")
@@ -88,6 +99,7 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "exercise on integer arrays on the text sc
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
 set(CPACK_PACKAGE_INSTALL_DIRECTORY array-exercise)
 # The binary tarball, array-exercise-<version>-linux-x86_64.tar.gz (the source release is
 # array-exercise-<version>.tar.gz): bin/ and share/ under one folder, no usr/, so that it

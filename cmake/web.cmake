@@ -44,11 +44,11 @@ add_custom_target(web_package
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/bundle/array-exercise-web-${PROJECT_VERSION}
   COMMAND ${CMAKE_COMMAND} -E copy ${WEB_FILES} $<TARGET_FILE:array-exercise>
     $<TARGET_FILE_DIR:array-exercise>/array-exercise.wasm ${CMAKE_SOURCE_DIR}/LICENSE
-    ${CMAKE_BINARY_DIR}/README.txt ${CMAKE_BINARY_DIR}/bundle/array-exercise-web-${PROJECT_VERSION}/
+    ${CMAKE_BINARY_DIR}/README.txt ${WEB_NOTICES}
+    ${CMAKE_BINARY_DIR}/bundle/array-exercise-web-${PROJECT_VERSION}/
   COMMAND ${CMAKE_COMMAND} -E copy ${XTERM_DIR}/LICENSE
     ${CMAKE_BINARY_DIR}/bundle/array-exercise-web-${PROJECT_VERSION}/xterm-LICENSE.txt
-  COMMAND ${CMAKE_COMMAND} -E chdir ${CMAKE_BINARY_DIR}/bundle
-    ${CMAKE_COMMAND} -E tar cf ${CMAKE_BINARY_DIR}/${WEB_ZIP} --format=zip
+  COMMAND ${PACK_ZIP} ${CMAKE_BINARY_DIR}/${WEB_ZIP} ${CMAKE_BINARY_DIR}/bundle
     array-exercise-web-${PROJECT_VERSION}
   DEPENDS web_site
   COMMENT "Packing ${WEB_ZIP}")
