@@ -1,9 +1,7 @@
 # The WebAssembly build with Emscripten, and the static site made of it: the page, its
-# script and style, the program's .js and .wasm, and the browser terminal from npm (with its
-# licence).
+# scripts and style, the program's .js and .wasm.
 #   ARRAY_EXERCISE_WEB_SITE: where the site goes (build-web/ from `make web`).
 set(ARRAY_EXERCISE_WEB_SITE ${CMAKE_BINARY_DIR}/site CACHE PATH "Where the web page's site is made")
-set(XTERM_DIR ${CMAKE_SOURCE_DIR}/node_modules/@xterm/xterm)
 
 # C++ exceptions carry the error stop through the driver; Asyncify lets a key read suspend
 # the program until the page has bytes. One instance a run (MODULARIZE): each run starts
@@ -18,19 +16,16 @@ target_link_options(array-exercise PRIVATE
 
 set(WEB_FILES
   ${CMAKE_SOURCE_DIR}/src/web/index.html
-  ${CMAKE_SOURCE_DIR}/src/web/page-check.js
+  ${CMAKE_SOURCE_DIR}/src/web/page-texts.js
   ${CMAKE_SOURCE_DIR}/src/web/exercise-page.js
-  ${CMAKE_SOURCE_DIR}/src/web/page-terminal.js
+  ${CMAKE_SOURCE_DIR}/src/web/page-screen.js
   ${CMAKE_SOURCE_DIR}/src/web/page-run.js
   ${CMAKE_SOURCE_DIR}/src/web/page-screen-keys.js
   ${CMAKE_SOURCE_DIR}/src/web/page-status.js
-  ${CMAKE_SOURCE_DIR}/src/web/exercise-page.css
-  ${XTERM_DIR}/lib/xterm.js
-  ${XTERM_DIR}/css/xterm.css)
+  ${CMAKE_SOURCE_DIR}/src/web/exercise-page.css)
 add_custom_target(web_site ALL
   COMMAND ${CMAKE_COMMAND} -E make_directory ${ARRAY_EXERCISE_WEB_SITE}
   COMMAND ${CMAKE_COMMAND} -E copy ${WEB_FILES} ${ARRAY_EXERCISE_WEB_SITE}/
-  COMMAND ${CMAKE_COMMAND} -E copy ${XTERM_DIR}/LICENSE ${ARRAY_EXERCISE_WEB_SITE}/xterm-LICENSE.txt
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:array-exercise>
     $<TARGET_FILE_DIR:array-exercise>/array-exercise.wasm ${ARRAY_EXERCISE_WEB_SITE}/
   DEPENDS array-exercise ${WEB_FILES}
@@ -45,8 +40,6 @@ add_custom_target(web_package
   COMMAND ${CMAKE_COMMAND} -E copy ${WEB_FILES} $<TARGET_FILE:array-exercise>
     $<TARGET_FILE_DIR:array-exercise>/array-exercise.wasm ${CMAKE_SOURCE_DIR}/LICENSE
     ${CMAKE_BINARY_DIR}/README.txt ${CMAKE_BINARY_DIR}/bundle/array-exercise-web-${PROJECT_VERSION}/
-  COMMAND ${CMAKE_COMMAND} -E copy ${XTERM_DIR}/LICENSE
-    ${CMAKE_BINARY_DIR}/bundle/array-exercise-web-${PROJECT_VERSION}/xterm-LICENSE.txt
   COMMAND ${CMAKE_COMMAND} -E chdir ${CMAKE_BINARY_DIR}/bundle
     ${CMAKE_COMMAND} -E tar cf ${CMAKE_BINARY_DIR}/${WEB_ZIP} --format=zip
     array-exercise-web-${PROJECT_VERSION}

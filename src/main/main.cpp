@@ -31,8 +31,8 @@ int main(int argc, char** argv) {
   }
   runtime::StandardOutputReport report;
 #if defined(__EMSCRIPTEN__)
-  // The page's terminal is always there; the page learns the exit code when the run ends.
-  console::WebDevice device;
+  // The page's screen is always there; the page learns the exit code when the run ends.
+  console::WebDevice device(screen);
   screen.Resize(device.Size());
   return console::WebDevice::Finish(exercise::RunProgram(device, screen, report));
 #else

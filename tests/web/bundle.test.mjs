@@ -41,7 +41,7 @@ test('the web bundle: one folder with the page, every file it names, the program
       if (!named.includes(file)) named.push(file);
     }
   }
-  for (const file of [...named, 'array-exercise.wasm', 'LICENSE', 'xterm-LICENSE.txt', 'README.txt']) {
+  for (const file of [...named, 'array-exercise.wasm', 'LICENSE', 'README.txt']) {
     assert.ok(files.includes(file), `${file} is not in the bundle (it holds ${files.join(', ')})`);
   }
 });

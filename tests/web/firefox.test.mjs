@@ -1,7 +1,7 @@
 // The web page in a second browser: headless Firefox (the system's firefox-esr or firefox,
 // found on PATH or named by FIREFOX) driven by puppeteer-core over WebDriver BiDi, against
-// build-web/ served on 127.0.0.1 by the test itself. The screen is read back through
-// xterm.js's buffer, the end through the status line under the terminal. Without a Firefox
+// build-web/ served on 127.0.0.1 by the test itself. The screen is read back from the
+// page's #screen rows, the end through the status line under the screen. Without a Firefox
 // every test here is skipped, with the reason.
 //
 // The driver cannot fix the page's clock, so A is whatever the time of day gives: the tests
