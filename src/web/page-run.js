@@ -30,6 +30,10 @@ export function compileProgram() {
     }
     if (!response.ok) throw new LoadError('notLoadedStatus', kProgram, response.status);
     try {
+      // Compiled while it arrives, where the server names its type as browsers require.
+      if ((response.headers.get('Content-Type') ?? '').startsWith('application/wasm')) {
+        return await WebAssembly.compileStreaming(response);
+      }
       return await WebAssembly.compile(await response.arrayBuffer());
     } catch (error) {
       throw new LoadError('damaged', kProgram, error.message);

@@ -7,6 +7,7 @@ import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { gunzipSync } from 'node:zlib';
 
 const kRoot = new URL('../../', import.meta.url).pathname;
 const kVersion = /project\(array_exercise VERSION ([0-9.]+)/
@@ -26,7 +27,7 @@ after(() => {
   if (unpacked) rmSync(unpacked, { recursive: true, force: true });
 });
 
-test('the web bundle: one folder with the page, every file it names, the program, the licences, a README.txt', () => {
+test('the web bundle: one folder with the page, every file it names, the program, gzip copies of them, the licence, a README.txt', () => {
   assert.deepEqual(readdirSync(unpacked), [kFolder]);
   const files = readdirSync(join(unpacked, kFolder));
   const page = readFileSync(join(unpacked, kFolder, 'index.html'), 'utf8');
@@ -43,6 +44,12 @@ test('the web bundle: one folder with the page, every file it names, the program
   }
   for (const file of [...named, 'array-exercise.wasm', 'LICENSE', 'README.txt']) {
     assert.ok(files.includes(file), `${file} is not in the bundle (it holds ${files.join(', ')})`);
+  }
+  // Beside each file the page loads, its gzip copy, for servers that send those as they are.
+  for (const file of [...named.filter((name) => files.includes(name)), 'array-exercise.wasm']) {
+    assert.ok(files.includes(`${file}.gz`), `${file}.gz is not in the bundle`);
+    assert.ok(gunzipSync(readFileSync(join(unpacked, kFolder, `${file}.gz`)))
+      .equals(readFileSync(join(unpacked, kFolder, file))), `${file}.gz holds ${file}`);
   }
 });
 
