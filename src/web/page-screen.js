@@ -183,6 +183,8 @@ export function openScreen(screen, box, keys) {
       return;
     }
     if (event.key === 'F5' || (ctrl && letter === 'r')) return;  // reload
+    // The paste keys stay the browser's: what they paste arrives as text.
+    if ((ctrl && event.code === 'KeyV') || (event.shiftKey && letter === 'Insert')) return;
     // Tab is the browser's once no run goes on, Shift+Tab always: the focus leaves.
     if (event.key === 'Tab' && (!running || event.shiftKey)) return;
     if (!running) return;

@@ -12,6 +12,7 @@ import { accessSync, constants } from 'node:fs';
 import { delimiter, join } from 'node:path';
 import puppeteer from 'puppeteer-core';
 import { startServer } from '../../scripts/web-server.mjs';
+import { checkPath, kSharedPaths } from './input-paths.mjs';
 // The screen's readers and the exercise's texts, as the Chromium tests have them: they ask
 // the page only through evaluate(), which both drivers have alike.
 import {
@@ -249,4 +250,17 @@ test('Firefox: a malformed length stops with the report and 106', { skip, timeou
   assert.equal(shown[0], kPrompt + '5x');
   assert.match(shown[1], /^Runtime error 106 at [0-9A-F]{4}:[0-9A-F]{4}\.$/);
   await context.close();
+});
+
+test('Firefox: every input path it can send reaches the program once', { skip, timeout: 4 * kTestLimitMs }, async (t) => {
+  for (const path of kSharedPaths) {
+    await t.test(path.name, async () => {
+      const { page, context } = await open();
+      try {
+        await checkPath(page, path);
+      } finally {
+        await context.close();
+      }
+    });
+  }
 });
