@@ -4,13 +4,15 @@
 // least any page can take. Each figure is the median of RUNS loads (7 unless given).
 //   node bench/web-bench.mjs SITE [RUNS] [OUT.json]
 // The figure: from the start of the navigation to the first animation frame in which the
-// page's text holds the prompt.
+// page's text holds the prompt. Then Lighthouse's performance figures of the page, on its
+// mobile and desktop presets (its own throttling).
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { chromium } from 'playwright-core';
 import { startServer } from '../scripts/web-server.mjs';
+import { runLighthouse } from '../tests/web/lighthouse-run.mjs';
 
 const kPrompt = 'Введите длину массива А:=';
 const kProfile = { cpuSlowdown: 4, latencyMs: 150, downKbit: 1600, upKbit: 750 };
@@ -108,7 +110,15 @@ try {
   const limitFigures = await measure(browser, `http://127.0.0.1:${limitServer.address().port}/`, runs);
   const siteBytes = readdirSync(site).filter((name) => !/\.(png|json|gz)$/.test(name))
     .reduce((sum, name) => sum + statSync(join(site, name)).size, 0);
-  const result = { profile: kProfile, runs, page: pageFigures, limit: limitFigures, siteBytes };
+  const pageUrl = `http://127.0.0.1:${pageServer.address().port}/`;
+  const lighthouseFigures = {
+    mobile: await runLighthouse(pageUrl, 'mobile'),
+    desktop: await runLighthouse(pageUrl, 'desktop'),
+  };
+  const result = {
+    profile: kProfile, runs, page: pageFigures, limit: limitFigures, siteBytes,
+    lighthouse: lighthouseFigures,
+  };
   if (out) writeFileSync(out, JSON.stringify(result, null, 2) + '\n');
   const ratio = (pageFigures.promptMs / limitFigures.promptMs).toFixed(1);
   console.log(`slow phone (${kProfile.cpuSlowdown}x CPU, ${kProfile.latencyMs} ms, ` +
@@ -122,6 +132,16 @@ try {
     `${String(limitFigures.transferredBytes).padStart(19)} |`);
   console.log(`ratio ${ratio}; each file asked for at (ms): ` +
     Object.entries(pageFigures.requested).map(([name, ms]) => `${name} ${ms}`).join(', '));
+  console.log(`the site's files: ${siteBytes} bytes`);
+  console.log('Lighthouse (its own throttling):');
+  for (const [preset, figures] of Object.entries(lighthouseFigures)) {
+    const score = (id) => Math.round(figures.scores[id] * 100);
+    console.log(`  ${preset.padEnd(7)} performance ${score('performance')}, accessibility ` +
+      `${score('accessibility')}, best practices ${score('best-practices')}, SEO ${score('seo')}; ` +
+      `FCP ${Math.round(figures.firstContentfulPaintMs)} ms, LCP ` +
+      `${Math.round(figures.largestContentfulPaintMs)} ms, TBT ` +
+      `${Math.round(figures.totalBlockingTimeMs)} ms, layout shift ${figures.layoutShift}`);
+  }
 } finally {
   await browser.close();
   pageServer.close();

@@ -17,7 +17,7 @@ export const kTypicalClock = new Date('2026-12-24T02:43:52.210Z');
 // A test that hangs (a page whose program never yields, say) fails after this.
 export const kTestLimitMs = 60000;
 
-function chromiumPath() {
+export function chromiumPath() {
   if (process.env.CHROMIUM) return process.env.CHROMIUM;
   for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
     try {
