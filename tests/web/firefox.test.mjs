@@ -264,3 +264,18 @@ test('Firefox: every input path it can send reaches the program once', { skip, t
     });
   }
 });
+
+test('Firefox: what a run writes is announced once, the first prompt included, the typed echo not', { skip, timeout: kTestLimitMs }, async () => {
+  const { page, context } = await open();
+  const announced = () => page.evaluate(() =>
+    [...document.getElementById('announcements').children].map((p) => p.textContent));
+  assert.deepEqual(await announced(), [kPrompt.trimEnd()]);
+  await page.keyboard.press('5');
+  await until(page, (r) => r[0] === kPrompt + '5');
+  await page.keyboard.press('Enter');
+  const shown = await until(page, (r) => r[6] === kExplanation);
+  const said = await announced();
+  assert.equal(said.length, 2, said.join('\n---\n'));
+  assert.equal(said[1], shown.slice(2).filter((row) => row !== '').join('\n'));
+  await context.close();
+});
