@@ -53,12 +53,17 @@ test('the web bundle: one folder with the page, every file it names, the program
   }
 });
 
-test('the README.txt of the bundle: its version, how to serve it, why not as a file, the keys', () => {
+test('the README.txt of the bundle, in English and in Russian: its version, how to serve it and the .gz copies, why not as a file, the keys', () => {
   const readme = readFileSync(join(unpacked, kFolder, 'README.txt'), 'utf8');
   assert.ok(readme.startsWith(`array-exercise ${kVersion} `), readme.split('\n')[0]);
   assert.doesNotMatch(readme, /@[A-Z_]+@/, 'every placeholder is filled in');
-  for (const words of ['python3 -m http.server', 'http://127.0.0.1:8000/', 'file://',
-    'Backspace', 'Esc', 'Ctrl+D', 'Ctrl+F', 'Enter', 'Ctrl+\\', 'Ctrl+Pause', '255', '106']) {
-    assert.ok(readme.includes(words), `README.txt does not say "${words}"`);
+  const russian = readme.indexOf('array-exercise в браузере\n');
+  assert.ok(russian > 0, 'a Russian part');
+  for (const part of [readme.slice(0, russian), readme.slice(russian)]) {
+    for (const words of ['python3 -m http.server', 'http://127.0.0.1:8000/', 'file://', 'gzip_static',
+      'Backspace', 'Esc', 'Ctrl+D', 'Ctrl+F', 'Enter', 'Ctrl+\\', 'Ctrl+Pause', '255', '106']) {
+      assert.ok(part.includes(words), `README.txt does not say "${words}" in ${part.slice(0, 30)}`);
+    }
   }
+  assert.match(readme.slice(russian), /Клавиши/);
 });
