@@ -18,7 +18,7 @@ function siteSizes() {
   const groups = { program: /^array-exercise\./, page: /^(index\.html|exercise-page\.|page-)/ };
   const sizes = {};
   for (const [group, pattern] of Object.entries(groups)) {
-    const files = readdirSync(kSite).filter((name) => pattern.test(name));
+    const files = readdirSync(kSite).filter((name) => pattern.test(name) && !name.endsWith('.gz'));
     const bytes = files.map((name) => readFileSync(`${kSite}${name}`));
     sizes[group] = {
       files,
