@@ -112,7 +112,9 @@ test('touch: the keys under the screen send Esc, Ctrl+F, Ctrl+D and the break; t
   assert.equal(await exitCode(page), 255);
   await until(page, (r) => r[0] === kPrompt + '14^C');
   assert.equal(await page.isVisible('text=Tap the screen to type'), false, 'the hint goes at the end');
-  assert.doesNotMatch(await page.textContent('#status'), /Shift\+Tab/, 'a phone is not told about Shift+Tab');
+  for (const where of ['#status', '#key-table']) {
+    assert.doesNotMatch(await page.innerText(where), /Shift\+Tab/, `a phone is not told about Shift+Tab (${where})`);
+  }
   await context.close();
 });
 
