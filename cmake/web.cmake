@@ -31,7 +31,7 @@ set(WEB_FILES
   ${CMAKE_SOURCE_DIR}/src/web/page-status.js
   ${CMAKE_SOURCE_DIR}/src/web/exercise-page.css
   ${CMAKE_SOURCE_DIR}/scripts/make-web-site.mjs)
-# The site: the page's modules in one, minified with esbuild (npm), and gzip copies.
+# The site: the page's modules in one, minified with esbuild-wasm (npm), and gzip copies.
 find_program(NODE_EXECUTABLE node REQUIRED)
 set(MAKE_WEB_SITE ${NODE_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/make-web-site.mjs
   ${CMAKE_SOURCE_DIR}/src/web $<TARGET_FILE_DIR:array-exercise>)

@@ -8,7 +8,7 @@
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
-import { buildSync, transformSync } from 'esbuild';
+import { buildSync, transformSync } from 'esbuild-wasm';
 
 const [pageDir, programDir, outDir] = process.argv.slice(2);
 if (!outDir) {
