@@ -10,7 +10,9 @@ set(ARRAY_EXERCISE_WEB_SITE ${CMAKE_BINARY_DIR}/site CACHE PATH "Where the web p
 # -Oz with link-time optimisation 3.3 KB, the small allocator (emmalloc: the program's own
 # code allocates nothing, the C++ run-time only for an exception) 5.8 KB, only the module
 # options the page sets and no errno strings 2.6 KB of the .js. WebAssembly's own exceptions
-# would save 6 KB more, but this Emscripten's Asyncify cannot take them.
+# would save 6 KB more, but this Emscripten's Asyncify cannot take them; leaving indirect
+# calls out of Asyncify saves 8 KB but breaks the key read (it is the device's virtual call),
+# and listing the program's own functions back costs more than it saved.
 target_compile_options(array_exercise_core PUBLIC -fexceptions -flto -Oz)
 target_link_options(array-exercise PRIVATE
   -fexceptions -flto -Oz -sMALLOC=emmalloc
