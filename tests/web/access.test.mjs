@@ -70,6 +70,9 @@ test('all 80 columns and 25 rows in view: phone both ways, tablet, 200% zoom; at
         }).observe({ type: 'layout-shift', buffered: true });
       }),
     });
+    // Where the screen does not fit, the reader scrolls to the help above it and types on:
+    // the page brings the cursor's row back into view.
+    if (!fits) await page.evaluate(() => window.scrollTo(0, 0));
     await typicalRunToTheWait(page);
     const box = await layout(page);
     const shown = JSON.stringify(box);
