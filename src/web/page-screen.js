@@ -20,7 +20,7 @@ const kBlankRow = ' '.repeat(kColumns);
 const kAnchor = ' ';
 
 // The codes of the keys that are not characters, as the program reads them.
-export const kExtendedKey = -1;
+const kExtendedKey = -1;
 const kEnter = 13;
 const kBackspace = 8;
 const kEsc = 27;
@@ -81,10 +81,10 @@ export function openScreen(screen, box, keys) {
       const text = cells[r];
       if (cursorShown && r === cursor[0]) {
         const c = Math.min(cursor[1], kColumns - 1);
-        const mark = document.createElement('span');
-        mark.className = 'cursor';
-        mark.textContent = text[c];
-        row.replaceChildren(text.slice(0, c), mark, text.slice(c + 1));
+        const cursorCell = document.createElement('span');
+        cursorCell.className = 'cursor';
+        cursorCell.textContent = text[c];
+        row.replaceChildren(text.slice(0, c), cursorCell, text.slice(c + 1));
       } else if (row.childElementCount > 0 || row.textContent !== text) {
         row.textContent = text;
       }
@@ -95,11 +95,13 @@ export function openScreen(screen, box, keys) {
   // The box follows the cursor, so that an input method's window opens beside it, and the
   // cursor's row is kept in view where the page scrolls.
   function placeBox() {
-    const mark = screen.querySelector('.cursor');
-    if (!mark) return;
-    box.style.top = `${mark.offsetTop}px`;
-    box.style.left = `${mark.offsetLeft}px`;
-    if (document.activeElement === box) mark.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+    const cursorCell = screen.querySelector('.cursor');
+    if (!cursorCell) return;
+    box.style.top = `${cursorCell.offsetTop}px`;
+    box.style.left = `${cursorCell.offsetLeft}px`;
+    if (document.activeElement === box) {
+      cursorCell.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+    }
   }
 
   function send(code) {
