@@ -245,6 +245,12 @@ web: setup-web
 web-serve: web
 	node scripts/web-server.mjs $(WEB_DIR) $(PORT)
 
+# The web page on a slow phone beside a page that only shows the prompt (median of 7), and
+# Lighthouse's performance figures; build-web/bench-web.json holds them.
+.PHONY: bench-web
+bench-web: web
+	node bench/web-bench.mjs $(WEB_DIR) 7 $(WEB_DIR)/bench-web.json
+
 # The page in headless Chromium (Playwright) and Firefox (puppeteer-core), and the web bundle.
 test-web: web-package
 	node --test tests/web/

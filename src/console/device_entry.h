@@ -4,6 +4,7 @@
 #pragma once
 
 #include "console/device.h"
+#include "console/screen_model.h"
 
 namespace console {
 
@@ -12,6 +13,8 @@ using DeviceProgram = int (*)(Device& device);
 
 // Opens the platform's device and runs `program` on it; returns the program's exit code.
 // Without a device to run on, one line on standard error says why and the result is 1.
-int RunOnPlatformDevice(DeviceProgram program);
+// `screen` is the model the program lays its output out in (a device that draws the screen
+// itself, as the web page does, shows it).
+int RunOnPlatformDevice(const ScreenModel& screen, DeviceProgram program);
 
 }  // namespace console

@@ -27,5 +27,5 @@ int main(int argc, char** argv) {
   if (command_line.action != exercise::CommandLine::Action::kRun) {
     return exercise::AnswerCommandLine(command_line);
   }
-  return console::RunOnPlatformDevice(&RunExercise);
+  return console::RunOnPlatformDevice(screen, &RunExercise);
 }

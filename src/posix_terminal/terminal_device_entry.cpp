@@ -7,7 +7,7 @@
 
 namespace console {
 
-int RunOnPlatformDevice(DeviceProgram program) {
+int RunOnPlatformDevice(const ScreenModel& /*screen*/, DeviceProgram program) {
   TerminalDevice device;
   if (!device.Open()) {
     if (device.OpenFailure() != nullptr) {  // a terminal, but not one to run on

@@ -1,40 +1,41 @@
-// The web page of the exercise: the terminal, one run of the program at a time, the keys
-// under the screen and the status line, each in a module of its own; this one joins them.
-import { openTerminal } from './page-terminal.js';
+// The web page of the exercise: the screen, one run of the program at a time, the keys under
+// the screen and the status line, each in a module of its own; this one joins them.
+import { openScreen } from './page-screen.js';
 import { LoadError, compileProgram, startRun } from './page-run.js';
 import { attachScreenKeys } from './page-screen-keys.js';
-import { createStatus } from './page-status.js';
+import { createAnnouncer, createStatus } from './page-status.js';
 
 let run = null;  // the run going on, or null
 
-const screen = openTerminal(document.getElementById('terminal'), {
+const touch = navigator.maxTouchPoints > 0 || matchMedia('(any-pointer: coarse)').matches;
+const keyboard = matchMedia('(any-pointer: fine)').matches || !touch;
+
+const screen = openScreen(document.getElementById('screen'), document.getElementById('keys'), {
   running: () => run !== null,
-  bytes: (bytes) => run?.keys(bytes),
+  key: (code) => run?.key(code),
   breakKey: () => run?.requestBreak(),
-  leave: () => screenKeys.first.focus(),
 });
-window.exerciseTerminal = screen.terminal;  // what the browser tests read the screen from
+window.exerciseScreen = screen;  // what the browser tests may ask
 
 const screenKeys = attachScreenKeys(document.getElementById('screen-keys'),
-  (bytes) => run?.keys(bytes), screen);
-
+  (code) => run?.key(code), screen);
+const announcer = createAnnouncer(document.getElementById('announcements'));
 const status = createStatus({
   line: document.getElementById('exit-line'),
   runAgain: document.getElementById('run-again'),
-  screenReader: document.getElementById('screen-reader'),
-  terminal: screen.terminal,
   onRunAgain: start,
+  keyboard,
 });
-
-if (navigator.maxTouchPoints > 0 || matchMedia('(any-pointer: coarse)').matches) {
-  document.getElementById('touch-hint').hidden = false;
-}
+const touchHint = document.getElementById('touch-hint');
 
 function explain(error) {
   // Opened as a file, the plain script before this one has said why already.
   if (location.protocol === 'file:') return;
-  status.failed(error instanceof LoadError ? error.message
-    : `The program could not start: ${error.message ?? error}.`);
+  if (error instanceof LoadError) {
+    status.failed(error.text, ...error.values);
+  } else {
+    status.failed('notStarted', error.message ?? String(error));
+  }
 }
 
 async function start() {
@@ -47,19 +48,23 @@ async function start() {
     return;
   }
   let firstFrame = true;
+  announcer.runStarts();
   const thisRun = startRun(module, {
-    write(bytes) {
-      screen.write(bytes);
+    show(units, columns, row, column) {
+      screen.show(units, columns, row, column);
+      announcer.frame(screen.rows(), row);
       if (firstFrame) status.running();
       firstFrame = false;
     },
-    print(text) {
-      screen.writeText(text + '\n');
+    print(line) {
+      screen.print(line);
+      announcer.line(line);
     },
     finished(exitCode) {
       if (run === thisRun) run = null;
       screenKeys.enable(false);
       screen.running(false);
+      touchHint.classList.add('idle');
       status.ended(exitCode);
     },
     failed: explain,
@@ -67,6 +72,7 @@ async function start() {
   run = thisRun;
   screen.running(true);
   screenKeys.enable(true);
+  touchHint.classList.remove('idle');
   screen.focus();
 }
 

@@ -1,41 +1,50 @@
 // One run of the program: an instance of the WebAssembly module, compiled once for all runs,
-// and the functions its device (web_device.cpp) calls: it writes frames, waits for and takes
-// the bytes of key presses, asks for a break, and says when the run ended.
+// and the functions its device (web_device.cpp) calls: it shows frames, waits for and takes
+// keys one at a time, asks for a break, and says when the run ended.
 
-// A reason the program cannot run, in words for the status line.
-export class LoadError extends Error {}
+// A reason the program cannot run, in words for the status line: `text` names the text of
+// page-texts.js, `values` what it is made with.
+export class LoadError extends Error {
+  constructor(text, ...values) {
+    super(text);
+    this.text = text;
+    this.values = values;
+  }
+}
 
 const kProgram = 'array-exercise.wasm';
+// What the device's web_take_key answers when there is no key.
+const kNoKey = -2;
 let compiled = null;
 
-// The program's module, fetched and compiled on the first call only.
+// The program's module, fetched and compiled on the first call only (the page asked for the
+// file at its start already: this fetch takes that answer).
 export function compileProgram() {
   compiled ??= (async () => {
-    if (typeof createExercise !== 'function') {
-      throw new LoadError('The program\'s script (array-exercise.js) did not load: the page ' +
-        'needs all the files of its folder beside it.');
-    }
+    if (typeof createExercise !== 'function') throw new LoadError('noScript');
     let response;
     try {
       response = await fetch(kProgram);
     } catch (error) {
-      throw new LoadError(`The program (${kProgram}) could not be loaded: ${error.message}.`);
+      throw new LoadError('notLoaded', kProgram, error.message);
     }
-    if (!response.ok) {
-      throw new LoadError(`The program (${kProgram}) could not be loaded: the server ` +
-        `answered ${response.status}. Put every file of the page's folder on the server.`);
-    }
+    if (!response.ok) throw new LoadError('notLoadedStatus', kProgram, response.status);
     try {
+      // Compiled while it arrives, where the server names its type as browsers require.
+      if ((response.headers.get('Content-Type') ?? '').startsWith('application/wasm')) {
+        return await WebAssembly.compileStreaming(response);
+      }
       return await WebAssembly.compile(await response.arrayBuffer());
     } catch (error) {
-      throw new LoadError(`The program (${kProgram}) is damaged: ${error.message}.`);
+      throw new LoadError('damaged', kProgram, error.message);
     }
   })();
   return compiled;
 }
 
-// Starts a run of `module`. `page` has write(bytes), print(line), finished(exitCode) and
-// failed(error). Returns what the page gives the run: key bytes and the break.
+// Starts a run of `module`. `page` has show(units, columns, row, column), print(line),
+// finished(exitCode) and failed(error). Returns what the page gives the run: keys (codes as
+// web_device.h tells them) and the break.
 export function startRun(module, page) {
   const pending = [];
   let breakRequested = false;
@@ -46,7 +55,7 @@ export function startRun(module, page) {
     if (waiter === null) return;
     const resolve = waiter;
     waiter = null;
-    resolve(1);
+    resolve();
   }
 
   createExercise({
@@ -55,32 +64,25 @@ export function startRun(module, page) {
         page.failed);
       return {};
     },
-    exerciseWrite(bytes) {
-      page.write(bytes);
+    exerciseShow(units, columns, row, column) {
+      page.show(units, columns, row, column);
     },
-    exerciseWaitForInput(timeoutMs) {
+    exerciseWaitForKey() {
       return new Promise((resolve) => {
         if (pending.length > 0 || breakRequested) {
-          resolve(1);
+          resolve();
           return;
         }
         waiter = resolve;
-        if (timeoutMs >= 0) {
-          setTimeout(() => {
-            if (waiter !== resolve) return;
-            waiter = null;
-            resolve(0);
-          }, timeoutMs);
-        }
       });
     },
-    exerciseTakeInput(capacity) {
-      return Uint8Array.from(pending.splice(0, capacity));
+    exerciseTakeKey() {
+      return pending.length > 0 ? pending.shift() : kNoKey;
     },
     exerciseBreakRequested() {
       return breakRequested;
     },
-    exerciseDropInput() {
+    exerciseDropKeys() {
       pending.length = 0;
     },
     exerciseFinished(exitCode) {
@@ -97,9 +99,9 @@ export function startRun(module, page) {
   }).catch(page.failed);
 
   return {
-    keys(bytes) {
+    key(code) {
       if (over) return;
-      for (const byte of bytes) pending.push(byte);
+      pending.push(code);
       wake();
     },
     requestBreak() {

@@ -1,18 +1,22 @@
-// The keys under the screen, for what touch keyboards lack: each button sends the bytes of its
-// key (its data-bytes, decimal) as the terminal would. Pressed with a finger or the mouse, it
-// leaves the focus where it was, so that a phone's keyboard stays up.
-export function attachScreenKeys(group, send, terminal) {
+// The keys under the screen, for what touch keyboards lack: each button sends its key (its
+// data-key, as the program reads it). Pressed with a finger or the mouse, it leaves the
+// focus where it was, so that a phone's keyboard stays up; pressed from the keyboard (Enter
+// or Space on it), it gives the focus back to the screen.
+export function attachScreenKeys(group, send, screen) {
   const buttons = [...group.querySelectorAll('button')];
+  let pointer = false;
   let refocus = false;
   for (const button of buttons) {
-    const bytes = Uint8Array.from(button.dataset.bytes.split(' ').map(Number));
+    const key = Number(button.dataset.key);
     button.addEventListener('pointerdown', (event) => {
-      refocus = terminal.hasFocus();
+      pointer = true;
+      refocus = screen.hasFocus();
       event.preventDefault();  // no focus to the button
     });
     button.addEventListener('click', () => {
-      send(bytes);
-      if (refocus) terminal.focus();
+      send(key);
+      if (!pointer || refocus) screen.focus();
+      pointer = false;
       refocus = false;
     });
   }
@@ -20,6 +24,5 @@ export function attachScreenKeys(group, send, terminal) {
     enable(yes) {
       for (const button of buttons) button.disabled = !yes;
     },
-    first: buttons[0],
   };
 }

@@ -2,29 +2,28 @@
 
 #include <emscripten.h>
 
-#include <utility>
+#include "console/cp866.h"
 
 // The page's side: the functions exercise-page.js puts on the module.
 // clang-format off
-EM_JS(void, web_write, (const char* data, int size), {
-  Module.exerciseWrite(HEAPU8.slice(data, data + size));
+// The screen: `cells` holds the rows one after another, 80 UTF-16 code units each.
+EM_JS(void, web_show, (const char16_t* cells, int rows, int columns, int row, int column), {
+  Module.exerciseShow(HEAPU16.subarray(cells >> 1, (cells >> 1) + rows * columns), columns,
+                      row, column);
 });
-// Waits until the page has bytes or a break for the program (1), or `timeout_ms` passed (0);
-// -1: no limit.
-EM_ASYNC_JS(int, web_wait_for_input, (int timeout_ms), {
-  return await Module.exerciseWaitForInput(timeout_ms);
+// Waits until the page has a key or a break for the program.
+EM_ASYNC_JS(void, web_wait_for_key, (), {
+  await Module.exerciseWaitForKey();
 });
-// Moves up to `capacity` waiting bytes into `buffer`; returns how many.
-EM_JS(int, web_take_input, (char* buffer, int capacity), {
-  const bytes = Module.exerciseTakeInput(capacity);
-  HEAPU8.set(bytes, buffer);
-  return bytes.length;
+// The next key the page has, or -2 (kNoKey).
+EM_JS(int, web_take_key, (), {
+  return Module.exerciseTakeKey();
 });
 EM_JS(int, web_break_requested, (), {
   return Module.exerciseBreakRequested() ? 1 : 0;
 });
-EM_JS(void, web_drop_input, (), {
-  Module.exerciseDropInput();
+EM_JS(void, web_drop_keys, (), {
+  Module.exerciseDropKeys();
 });
 EM_JS(void, web_finished, (int exit_code), {
   Module.exerciseFinished(exit_code);
@@ -32,51 +31,51 @@ EM_JS(void, web_finished, (int exit_code), {
 // clang-format on
 
 namespace console {
-namespace {
 
-constexpr int kQuitChar = 0x1c;  // Ctrl+\, the break key of terminals
-
-void WriteToPage(void* /*owner*/, const char* data, std::size_t size) {
-  web_write(data, static_cast<int>(size));
-}
-
-}  // namespace
-
-WebDevice::WebDevice() : charset_(Utf8TerminalCharset()), frame_(&WriteToPage, nullptr) {
-  input_.Configure(charset_.input, kQuitChar);
-  frame_.SetCharset(charset_);
+Key WebDevice::KeyFor(int page_key) {
+  if (page_key < 0 || page_key > 0x10FFFF) return Key::Extended();
+  if (page_key < 0x80) return Key::Byte(static_cast<std::uint8_t>(page_key));
+  const int byte = Cp866UpperByteFor(static_cast<char32_t>(page_key));
+  return byte >= 0 ? Key::Byte(static_cast<std::uint8_t>(byte)) : Key::Extended();
 }
 
 void WebDevice::Flush() {
-  frame_.Flush();
+  if (!changed_) return;
+  changed_ = false;
+  for (int row = 0; row < kScreen.rows; ++row) {
+    for (int column = 0; column < kScreen.columns; ++column) {
+      cells_[static_cast<std::size_t>(row * kScreen.columns + column)] =
+          static_cast<char16_t>(kCp866Glyphs[screen_.Cell(row, column)]);
+    }
+  }
+  web_show(cells_.data(), kScreen.rows, kScreen.columns, screen_.CursorRow(),
+           screen_.CursorColumn());
 }
 
-void WebDevice::Write(std::span<const std::uint8_t> bytes) {
-  frame_.Glyphs(bytes);
+// The model has laid the bytes out already: the page is shown the model at the next flush.
+void WebDevice::Write(std::span<const std::uint8_t> /*bytes*/) {
+  changed_ = true;
 }
 
 void WebDevice::ClearScreen() {
-  frame_.Clear();
+  changed_ = true;
 }
 
-void WebDevice::MoveCursor(int row, int column) {
-  frame_.MoveCursor(row, column);
+void WebDevice::MoveCursor(int /*row*/, int /*column*/) {
+  changed_ = true;
 }
 
 std::optional<Key> WebDevice::ReadKey() {
   for (;;) {
-    if (const auto key = input_.Next(break_marked_)) return key;
     if (BreakMarked()) return std::nullopt;
-    Flush();  // time passes from here: the screen must be complete
-
-    if (web_wait_for_input(input_.WaitLimitMs()) == 0) {
-      input_.Quiet();
-      continue;
+    const int page_key = web_take_key();
+    if (page_key == kQuitKey) {
+      break_marked_ = true;
+      return Key::Extended();
     }
-    const std::span<std::uint8_t> buffer = input_.Buffer();
-    const int got =
-        web_take_input(reinterpret_cast<char*>(buffer.data()), static_cast<int>(buffer.size()));
-    if (got > 0) input_.Received(static_cast<std::size_t>(got));
+    if (page_key != kNoKey) return KeyFor(page_key);
+    Flush();  // time passes from here: the screen must be complete
+    web_wait_for_key();
   }
 }
 
@@ -86,8 +85,7 @@ bool WebDevice::BreakMarked() {
 }
 
 void WebDevice::DropWaitingKeys() {
-  web_drop_input();
-  input_.Drop();
+  web_drop_keys();
 }
 
 void WebDevice::Close() {

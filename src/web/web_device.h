@@ -1,27 +1,28 @@
-// The console's device in a web page: the program compiled to WebAssembly over a browser
-// terminal (xterm.js), through the page's script (exercise-page.js). The only code that
-// touches the page.
+// The console's device in a web page: the program compiled to WebAssembly, drawn by the
+// page's script (exercise-page.js) in the page itself. The only code that touches the page.
 //
-// Output is the UTF-8 of the code page 866 glyphs, as on a UTF-8 terminal, collected into a
-// frame (vt/vt_frame.h lists every sequence it holds) and handed to the terminal in one write
-// before a wait for a key that has not come and at the end. Keys are the bytes the terminal
-// sends for a key press, the byte stream of an xterm, read through the same key decoder as on
-// a POSIX terminal, lone-Esc gap included. A key read suspends the program (Asyncify) until the
-// page has bytes or the gap is over.
+// The screen the page shows is the program's own screen model: whenever the program is about
+// to wait for a key that has not come, and at the end, the device hands the page the 25 rows
+// of 80 cells (the Unicode glyph of each code page 866 byte) and the cursor, in one call, if
+// anything changed since the last one. The page draws them as they are.
 //
-// The break key is Ctrl+\ as on terminals, and Ctrl+Break itself (the page sees the keydown
-// of Pause or Cancel with Ctrl and marks the break). The screen is the page's 80 by 25.
+// Keys come from the page whole, one at a time, as it read them off its key and text events:
+// a character (its Unicode code point; Enter 13, Backspace 8, Esc 27, Ctrl+letters 1..26), or
+// an extended key (function, cursor and editing keys). There is no byte stream to decode and
+// so no gap to wait for after Esc. A key read suspends the program (Asyncify) until the page
+// has a key or a break.
+//
+// The break key is Ctrl+\ as on terminals (the page sends it as the key 28, in its place
+// among the others), and Ctrl+Break itself (the page marks the break at once). The screen is
+// the page's 80 by 25.
 #pragma once
 
+#include <array>
 #include <cstddef>
-#include <cstdint>
 #include <optional>
 #include <span>
 
 #include "console/device.h"
-#include "vt/terminal_charset.h"
-#include "vt/vt_frame.h"
-#include "vt/vt_input.h"
 
 namespace console {
 
@@ -29,7 +30,8 @@ class WebDevice final : public Device {
  public:
   static constexpr ScreenSize kScreen{80, 25};
 
-  WebDevice();
+  // `screen`: the program's model, which the console lays its output out in.
+  explicit WebDevice(const ScreenModel& screen) : screen_(screen) {}
 
   ScreenSize Size() override { return kScreen; }
   std::optional<ScreenSize> TakeNewSize() override { return std::nullopt; }
@@ -44,14 +46,22 @@ class WebDevice final : public Device {
   // Tells the page that the run ended with `exit_code`; returns it.
   static int Finish(int exit_code);
 
+  // What the page sends for an extended key, for the break of Ctrl+\, and when it has none.
+  static constexpr int kExtendedKey = -1;
+  static constexpr int kNoKey = -2;
+  static constexpr int kQuitKey = 0x1c;
+  // A key of the page as the console reads it: a code point the code page lacks is an
+  // extended key, as on the PC keyboard.
+  static Key KeyFor(int page_key);
+
  private:
   void Flush();
 
-  TerminalCharset charset_;
-  VtInput input_;
+  const ScreenModel& screen_;
+  std::array<char16_t, static_cast<std::size_t>(kScreen.columns) * kScreen.rows> cells_{};
+  bool changed_ = false;
   bool break_marked_ = false;
   bool closed_ = false;
-  VtFrame frame_;
 };
 
 }  // namespace console

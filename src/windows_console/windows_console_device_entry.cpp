@@ -7,7 +7,7 @@
 
 namespace console {
 
-int RunOnPlatformDevice(DeviceProgram program) {
+int RunOnPlatformDevice(const ScreenModel& /*screen*/, DeviceProgram program) {
   WindowsConsoleDevice device;
   if (!device.Open()) {
     runtime::WriteStandardError(messages::Line(messages::Id::kNoConsole));

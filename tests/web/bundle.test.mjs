@@ -7,6 +7,7 @@ import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { gunzipSync } from 'node:zlib';
 
 const kRoot = new URL('../../', import.meta.url).pathname;
 const kVersion = /project\(array_exercise VERSION ([0-9.]+)/
@@ -26,7 +27,7 @@ after(() => {
   if (unpacked) rmSync(unpacked, { recursive: true, force: true });
 });
 
-test('the web bundle: one folder with the page, every file it names, the program, the licences, a README.txt', () => {
+test('the web bundle: one folder with the page, every file it names, the program, gzip copies of them, the licence, a README.txt', () => {
   assert.deepEqual(readdirSync(unpacked), [kFolder]);
   const files = readdirSync(join(unpacked, kFolder));
   const page = readFileSync(join(unpacked, kFolder, 'index.html'), 'utf8');
@@ -41,17 +42,28 @@ test('the web bundle: one folder with the page, every file it names, the program
       if (!named.includes(file)) named.push(file);
     }
   }
-  for (const file of [...named, 'array-exercise.wasm', 'LICENSE', 'xterm-LICENSE.txt', 'README.txt']) {
+  for (const file of [...named, 'array-exercise.wasm', 'LICENSE', 'README.txt']) {
     assert.ok(files.includes(file), `${file} is not in the bundle (it holds ${files.join(', ')})`);
+  }
+  // Beside each file the page loads, its gzip copy, for servers that send those as they are.
+  for (const file of [...named.filter((name) => files.includes(name)), 'array-exercise.wasm']) {
+    assert.ok(files.includes(`${file}.gz`), `${file}.gz is not in the bundle`);
+    assert.ok(gunzipSync(readFileSync(join(unpacked, kFolder, `${file}.gz`)))
+      .equals(readFileSync(join(unpacked, kFolder, file))), `${file}.gz holds ${file}`);
   }
 });
 
-test('the README.txt of the bundle: its version, how to serve it, why not as a file, the keys', () => {
+test('the README.txt of the bundle, in English and in Russian: its version, how to serve it and the .gz copies, why not as a file, the keys', () => {
   const readme = readFileSync(join(unpacked, kFolder, 'README.txt'), 'utf8');
   assert.ok(readme.startsWith(`array-exercise ${kVersion} `), readme.split('\n')[0]);
   assert.doesNotMatch(readme, /@[A-Z_]+@/, 'every placeholder is filled in');
-  for (const words of ['python3 -m http.server', 'http://127.0.0.1:8000/', 'file://',
-    'Backspace', 'Esc', 'Ctrl+D', 'Ctrl+F', 'Enter', 'Ctrl+\\', 'Ctrl+Pause', '255', '106']) {
-    assert.ok(readme.includes(words), `README.txt does not say "${words}"`);
+  const russian = readme.indexOf('array-exercise в браузере\n');
+  assert.ok(russian > 0, 'a Russian part');
+  for (const part of [readme.slice(0, russian), readme.slice(russian)]) {
+    for (const words of ['python3 -m http.server', 'http://127.0.0.1:8000/', 'file://', 'gzip_static',
+      'Backspace', 'Esc', 'Ctrl+D', 'Ctrl+F', 'Enter', 'Ctrl+\\', 'Ctrl+Pause', '255', '106']) {
+      assert.ok(part.includes(words), `README.txt does not say "${words}" in ${part.slice(0, 30)}`);
+    }
   }
+  assert.match(readme.slice(russian), /Клавиши/);
 });

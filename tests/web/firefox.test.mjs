@@ -1,7 +1,7 @@
 // The web page in a second browser: headless Firefox (the system's firefox-esr or firefox,
 // found on PATH or named by FIREFOX) driven by puppeteer-core over WebDriver BiDi, against
-// build-web/ served on 127.0.0.1 by the test itself. The screen is read back through
-// xterm.js's buffer, the end through the status line under the terminal. Without a Firefox
+// build-web/ served on 127.0.0.1 by the test itself. The screen is read back from the
+// page's #screen rows, the end through the status line under the screen. Without a Firefox
 // every test here is skipped, with the reason.
 //
 // The driver cannot fix the page's clock, so A is whatever the time of day gives: the tests
@@ -12,6 +12,7 @@ import { accessSync, constants } from 'node:fs';
 import { delimiter, join } from 'node:path';
 import puppeteer from 'puppeteer-core';
 import { startServer } from '../../scripts/web-server.mjs';
+import { checkPath, kSharedPaths } from './input-paths.mjs';
 // The screen's readers and the exercise's texts, as the Chromium tests have them: they ask
 // the page only through evaluate(), which both drivers have alike.
 import {
@@ -248,5 +249,33 @@ test('Firefox: a malformed length stops with the report and 106', { skip, timeou
   const shown = await until(page, (r) => r.length === 2);
   assert.equal(shown[0], kPrompt + '5x');
   assert.match(shown[1], /^Runtime error 106 at [0-9A-F]{4}:[0-9A-F]{4}\.$/);
+  await context.close();
+});
+
+test('Firefox: every input path it can send reaches the program once', { skip, timeout: 4 * kTestLimitMs }, async (t) => {
+  for (const path of kSharedPaths) {
+    await t.test(path.name, async () => {
+      const { page, context } = await open();
+      try {
+        await checkPath(page, path);
+      } finally {
+        await context.close();
+      }
+    });
+  }
+});
+
+test('Firefox: what a run writes is announced once, the first prompt included, the typed echo not', { skip, timeout: kTestLimitMs }, async () => {
+  const { page, context } = await open();
+  const announced = () => page.evaluate(() =>
+    [...document.getElementById('announcements').children].map((p) => p.textContent));
+  assert.deepEqual(await announced(), [kPrompt.trimEnd()]);
+  await page.keyboard.press('5');
+  await until(page, (r) => r[0] === kPrompt + '5');
+  await page.keyboard.press('Enter');
+  const shown = await until(page, (r) => r[6] === kExplanation);
+  const said = await announced();
+  assert.equal(said.length, 2, said.join('\n---\n'));
+  assert.equal(said[1], shown.slice(2).filter((row) => row !== '').join('\n'));
   await context.close();
 });

@@ -1,6 +1,6 @@
 // What the browser tests of the web page share: build-web/ served on 127.0.0.1 by the test
 // itself, the system's Chromium (found on PATH or named by CHROMIUM) started headless by
-// Playwright, and the screen read back through xterm.js's buffer.
+// Playwright, and the screen read back from the page's #screen rows.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { chromium } from 'playwright-core';
@@ -17,7 +17,7 @@ export const kTypicalClock = new Date('2026-12-24T02:43:52.210Z');
 // A test that hangs (a page whose program never yields, say) fails after this.
 export const kTestLimitMs = 60000;
 
-function chromiumPath() {
+export function chromiumPath() {
   if (process.env.CHROMIUM) return process.env.CHROMIUM;
   for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
     try {
@@ -71,22 +71,27 @@ export async function openPage(site, { clock, context: options = {}, prepare, pr
   return { page, context, elsewhere, problems };
 }
 
+// The rows of #screen as the page draws them, trailing blanks and empty rows at the end left
+// out.
 export async function rows(page) {
   return page.evaluate(() => {
-    const buffer = window.exerciseTerminal.buffer.active;
-    const out = [];
-    for (let r = 0; r < window.exerciseTerminal.rows; ++r) {
-      out.push(buffer.getLine(buffer.viewportY + r).translateToString(true).replace(/ +$/, ''));
-    }
+    const out = [...document.getElementById('screen').children]
+      .map((row) => row.textContent.replace(/ +$/, ''));
     while (out.length > 0 && out[out.length - 1] === '') out.pop();
     return out;
   });
 }
 
+// The cell the cursor is drawn in, [row, column]; null when none is drawn.
 export async function cursor(page) {
   return page.evaluate(() => {
-    const buffer = window.exerciseTerminal.buffer.active;
-    return [buffer.cursorY, buffer.cursorX];
+    const mark = document.querySelector('#screen .cursor');
+    if (mark === null) return null;
+    const row = mark.parentElement;
+    const range = document.createRange();
+    range.setStart(row, 0);
+    range.setEndBefore(mark);
+    return [[...row.parentElement.children].indexOf(row), range.toString().length];
   });
 }
 
@@ -111,11 +116,11 @@ export function numbers(row) {
   return row.trim() === '' ? [] : row.trim().split(/\s+/).map(Number);
 }
 
-// Where the focus is: the terminal's input, or the id / text of the element.
+// Where the focus is: the screen (its key box), or the id / text of the element.
 export async function focused(page) {
   return page.evaluate(() => {
     const element = document.activeElement;
-    if (element === window.exerciseTerminal.textarea) return 'terminal';
+    if (element.id === 'keys') return 'screen';
     return element.id || element.textContent.trim() || element.tagName;
   });
 }

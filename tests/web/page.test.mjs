@@ -1,5 +1,5 @@
 // The web page in a real browser: headless Chromium driven by Playwright (page-driver.mjs),
-// the screen read back through xterm.js's buffer and compared row by row.
+// the screen read back from the page's #screen rows and compared row by row.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readdirSync, readFileSync, writeFileSync } from 'node:fs';
@@ -12,13 +12,13 @@ import {
 let site;
 const timings = { loadToPrompt: [], keyToEcho: [], transferredBytes: [] };
 
-// The site's files by what they are, in bytes and gzipped (level 9): the program, the page's
-// own files, the terminal.
+// The site's files by what they are, in bytes and gzipped (level 9): the program and the
+// page's own files.
 function siteSizes() {
-  const groups = { program: /^array-exercise\./, page: /^(index\.html|exercise-page\.|page-)/, terminal: /^xterm\.(js|css)$/ };
+  const groups = { program: /^array-exercise\./, page: /^(index\.html|exercise-page\.|page-)/ };
   const sizes = {};
   for (const [group, pattern] of Object.entries(groups)) {
-    const files = readdirSync(kSite).filter((name) => pattern.test(name));
+    const files = readdirSync(kSite).filter((name) => pattern.test(name) && !name.endsWith('.gz'));
     const bytes = files.map((name) => readFileSync(`${kSite}${name}`));
     sizes[group] = {
       files,
@@ -169,7 +169,7 @@ test('the break: Ctrl+\\ in the line, Ctrl+Break at the wait, with ^C and 255', 
   await waiting.context.close();
 });
 
-test('Run again: a second, independent run in the same terminal', { timeout: kTestLimitMs }, async () => {
+test('Run again: a second, independent run on the same screen', { timeout: kTestLimitMs }, async () => {
   const { page, context } = await open({ clock: kTypicalClock });
   await page.keyboard.type('5');
   await page.keyboard.press('Enter');
