@@ -6,8 +6,9 @@
 //                                  other one fails first, with EINTR and (where the
 //                                  descriptor does not block) EAGAIN in turn
 //   TERMINAL_SHIM_PAUSE_MS=ms      after a write to a terminal that holds a cursor move, the
-//                                  next select() begins only after that pause: a signal
-//                                  sent meanwhile comes just before the program waits
+//                                  next wait (poll() or select()) begins only after that
+//                                  pause: a signal sent meanwhile comes just before the
+//                                  program waits
 //   TERMINAL_SHIM_TCSETATTR=calls  one letter for each tcsetattr call, used in turn and from
 //                                  the start again: o as asked, e fails with EINTR, f fails
 //                                  with EIO, n says it succeeded and changes nothing, p as
@@ -17,6 +18,7 @@
 #endif
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/select.h>
 #include <termios.h>
 #include <unistd.h>
@@ -31,13 +33,15 @@ namespace {
 using WriteFunction = ssize_t (*)(int, const void*, size_t);
 using SetFunction = int (*)(int, int, const termios*);
 using SelectFunction = int (*)(int, fd_set*, fd_set*, fd_set*, timeval*);
+using PollFunction = int (*)(pollfd*, nfds_t, int);
 
-bool pause_next_select = false;
+bool pause_next_select = false;  // the next wait, poll() or select()
 
 // The C library's own functions, looked up once (no guarded statics: nothing here needs
 // the C++ run-time).
 WriteFunction real_write = nullptr;
 SelectFunction real_select = nullptr;
+PollFunction real_poll = nullptr;
 SetFunction real_tcsetattr = nullptr;
 
 template <typename Function>
@@ -52,6 +56,10 @@ WriteFunction RealWrite() {
 
 SelectFunction RealSelect() {
   return Real(real_select, "select");
+}
+
+PollFunction RealPoll() {
+  return Real(real_poll, "poll");
 }
 
 SetFunction RealTcsetattr() {
@@ -113,12 +121,20 @@ extern "C" ssize_t write(int fd, const void* data, size_t size) {
   return written;
 }
 
+static void PauseBeforeTheWait() {
+  if (!pause_next_select) return;
+  pause_next_select = false;
+  if (const long pause = Setting("TERMINAL_SHIM_PAUSE_MS"); pause > 0) Pause(pause);
+}
+
 extern "C" int select(int count, fd_set* reads, fd_set* writes, fd_set* errors, timeval* limit) {
-  if (pause_next_select) {
-    pause_next_select = false;
-    if (const long pause = Setting("TERMINAL_SHIM_PAUSE_MS"); pause > 0) Pause(pause);
-  }
+  PauseBeforeTheWait();
   return RealSelect()(count, reads, writes, errors, limit);
+}
+
+extern "C" int poll(pollfd* descriptors, nfds_t count, int timeout_ms) {
+  PauseBeforeTheWait();
+  return RealPoll()(descriptors, count, timeout_ms);
 }
 
 extern "C" int tcsetattr(int fd, int when, const termios* settings) {

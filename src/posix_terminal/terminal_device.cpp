@@ -2,8 +2,17 @@
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
-#include <sys/select.h>
 #include <unistd.h>
+
+#if defined(__APPLE__)
+// poll() there does not take terminals: the waits are made with select(), whose sets hold
+// descriptors below FD_SETSIZE only.
+#define ARRAY_EXERCISE_WAIT_WITH_SELECT 1
+#include <sys/select.h>
+#else
+#include <poll.h>
+#endif
+#include <time.h>
 
 #include <algorithm>
 #include <array>
@@ -43,7 +52,8 @@ termios emergency_raw{};
 const char* emergency_frame = nullptr;
 const std::size_t* emergency_frame_used = nullptr;
 
-constexpr int kFlagSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT, SIGWINCH};
+constexpr int kFlagSignals[] = {SIGINT,  SIGQUIT, SIGTERM, SIGHUP,  SIGTSTP,
+                                SIGTTIN, SIGTTOU, SIGCONT, SIGWINCH};
 #if !defined(ARRAY_EXERCISE_SANITIZED)  // the sanitizers report crashes themselves
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 #endif
@@ -88,6 +98,10 @@ std::size_t saved_count = 0;
 constexpr char kNotRestoredWhat[] = "the terminal's settings could not be restored";
 constexpr char kNotRestored[] = "array-exercise: the terminal's settings could not be restored\n";
 constexpr char kNoRawMode[] = "the terminal cannot be put in raw mode";
+#if defined(ARRAY_EXERCISE_WAIT_WITH_SELECT)
+constexpr char kDescriptorTooHigh[] =
+    "the terminal's descriptor is beyond what select() can wait on (too many files open)";
+#endif
 
 // Wakes the main path: a byte into the wake pipe (which never blocks).
 void WakeMainPath() {
@@ -103,7 +117,11 @@ void SetAction(int signal, void (*handler)(int), int flags, struct sigaction* ol
   struct sigaction action {};
   action.sa_handler = handler;
   action.sa_flags = flags;  // no SA_RESTART: a blocking call returns to look at the flags
+  // The handlers share the flags: none runs inside another, so that the last signal's store
+  // is the one that holds (a continue inside a stop's handler would be undone by it).
   sigemptyset(&action.sa_mask);
+  for (const int shared : kFlagSignals)
+    sigaddset(&action.sa_mask, shared);
   sigaction(signal, &action, old);
 }
 
@@ -119,7 +137,9 @@ void OnSignal(int signal) {
       terminate_signal = signal;
       break;
     case SIGTSTP:
-      stop_signal = 1;
+    case SIGTTIN:
+    case SIGTTOU:
+      stop_signal = signal;  // the stop is made by the same signal, the terminal given back
       break;
     case SIGCONT:
       // As the system does with a stop still pending: a continue cancels a stop not yet made.
@@ -138,13 +158,27 @@ void OnSignal(int signal) {
 }
 
 // tcsetattr until it is not interrupted; once the program is ending on a signal, without
-// waiting for output the terminal may never take.
+// waiting for output the terminal may never take. SIGTTOU is held back meanwhile: a program
+// moved to the background gives the terminal back all the same, where a SIGTTOU let through
+// would interrupt every try.
 bool ApplySettings(int fd, int when, const termios& settings) {
+  sigset_t held;
+  sigset_t before;
+  sigemptyset(&held);
+  sigaddset(&held, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &held, &before);
+  bool applied = true;
   while (tcsetattr(fd, when, &settings) != 0) {
-    if (errno != EINTR) return false;
+    if (errno != EINTR) {
+      applied = false;
+      break;
+    }
     if (terminate_signal != 0) when = TCSANOW;
   }
-  return true;
+  const int error = errno;
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  errno = error;
+  return applied;
 }
 
 // The settings found at start, from a handler: true when they are back.
@@ -241,10 +275,12 @@ bool OpenWakePipe() {
 }
 
 // Waits until `fd` can be read (or written), or the wake pipe has news, or `timeout_ms`
-// passed (-1: no limit). select(), not poll(): poll() does not take terminals everywhere.
-// Returns what select() returns; `fd_ready` tells whether `fd` was among the ready ones.
-// A wake-up empties the pipe: the flags say what came.
+// passed (-1: no limit). Returns what poll() or select() returns; `fd_ready` tells whether
+// `fd` was among the ready ones (a hang-up counts: the read or write then says so). A
+// wake-up empties the pipe: the flags say what came.
 int WaitFor(int fd, bool for_writing, int timeout_ms, bool& fd_ready) {
+#if defined(ARRAY_EXERCISE_WAIT_WITH_SELECT)
+  // Open made sure that every descriptor waited on is below FD_SETSIZE.
   fd_set reads;
   fd_set writes;
   FD_ZERO(&reads);
@@ -259,8 +295,38 @@ int WaitFor(int fd, bool for_writing, int timeout_ms, bool& fd_ready) {
   const int ready = select(std::max(fd, wake_pipe[0]) + 1, &reads, &writes, nullptr,
                            timeout_ms >= 0 ? &limit : nullptr);
   fd_ready = ready > 0 && FD_ISSET(fd, for_writing ? &writes : &reads);
-  if (ready > 0 && FD_ISSET(wake_pipe[0], &reads)) DrainWakePipe();
+  const bool woken = ready > 0 && FD_ISSET(wake_pipe[0], &reads);
+#else
+  std::array<pollfd, 2> wanted{};
+  wanted[0].fd = fd;
+  wanted[0].events = for_writing ? POLLOUT : POLLIN;
+  wanted[1].fd = wake_pipe[0];
+  wanted[1].events = POLLIN;
+  const int ready = poll(wanted.data(), wanted.size(), timeout_ms);
+  fd_ready = ready > 0 && wanted[0].revents != 0;
+  const bool woken = ready > 0 && wanted[1].revents != 0;
+#endif
+  if (woken) DrainWakePipe();
   return ready;
+}
+
+// Until the program's process group is the terminal's foreground one: a job started in the
+// background stops itself as a job that reads would (SIGTTIN's default action, whatever its
+// disposition), and tries again once continued. Where the stop is not made (the job is
+// orphaned: nobody could continue it), it looks again now and then. A terminal without
+// job control has no foreground group to wait for.
+void WaitForForeground(int fd) {
+  for (;;) {
+    const pid_t foreground = tcgetpgrp(fd);
+    if (foreground < 0 || foreground == getpgrp()) return;
+    struct sigaction found {};
+    SetAction(SIGTTIN, SIG_DFL, 0, &found);
+    static_cast<void>(kill(0, SIGTTIN));  // the whole job, as the terminal would
+    sigaction(SIGTTIN, &found, nullptr);
+    if (tcgetpgrp(fd) == getpgrp()) return;
+    timespec pause{0, 100 * 1000 * 1000};
+    nanosleep(&pause, nullptr);
+  }
 }
 
 // One line for standard error: `what`, and the system's reason when there is one.
@@ -292,6 +358,8 @@ void TerminalDevice::WriteFrame(void* device, const char* data, std::size_t size
 bool TerminalDevice::Open() {
   fd_ = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd_ < 0) return false;
+  // The settings found are the ones to give back: those of the job's own turn.
+  WaitForForeground(fd_);
   // Output goes through a writing end of its own that never blocks: a terminal that takes no
   // output keeps the program waiting with the wake pipe in view, never inside write().
   out_fd_ = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
@@ -301,6 +369,13 @@ bool TerminalDevice::Open() {
     fd_ = out_fd_ = -1;
     return false;
   }
+#if defined(ARRAY_EXERCISE_WAIT_WITH_SELECT)
+  if (std::max({fd_, out_fd_, wake_pipe[0]}) >= FD_SETSIZE) {
+    failure_ = FailureLine(kDescriptorTooHigh, 0);
+    CloseDescriptors();
+    return false;
+  }
+#endif
   charset_ = CharsetFor(LocaleCodeset());
   input_.Configure(charset_.input, saved_.c_cc[VQUIT] == _POSIX_VDISABLE ? -1 : saved_.c_cc[VQUIT]);
   for (volatile std::sig_atomic_t* flag : {&break_signal, &terminate_signal, &stop_signal,
@@ -322,13 +397,19 @@ bool TerminalDevice::Open() {
     CloseDescriptors();
     return false;
   }
-  // Keys typed before raw mode went through the settings of the time: Enter became a line
-  // feed. Raw, the kernel counts every waiting byte.
+  CountTypedAhead(saved_);
+  return true;
+}
+
+// Keys typed before raw mode went through the settings of the time (`typed_under`): where
+// they turned Enter into a line feed, the line feeds waiting are Enter. Raw, the kernel
+// counts every waiting byte.
+void TerminalDevice::CountTypedAhead(const termios& typed_under) {
+  typed_ahead_ = 0;
   int typed_ahead = 0;
-  if ((saved_.c_iflag & ICRNL) != 0 && ioctl(fd_, FIONREAD, &typed_ahead) == 0) {
+  if ((typed_under.c_iflag & ICRNL) != 0 && ioctl(fd_, FIONREAD, &typed_ahead) == 0) {
     typed_ahead_ = static_cast<std::size_t>(std::max(typed_ahead, 0));
   }
-  return true;
 }
 
 bool TerminalDevice::EnterRaw() {
@@ -387,47 +468,64 @@ void TerminalDevice::Close() {
   const bool at_once = done < rest.size() || terminate_signal != 0 || break_signal != 0;
   const bool restored = ApplySettings(fd_, at_once ? TCSANOW : TCSADRAIN, saved_);
   const int error = errno;
+  hung_up_ = hung_up_ || terminate_signal == SIGHUP;
   emergency_fd = emergency_out_fd = -1;
   RestoreHandlers();
   CloseDescriptors();
-  if (!restored) runtime::WriteStandardError(FailureLine(kNotRestoredWhat, error));
+  // A terminal that hung up has no settings left to restore: nothing to say then.
+  if (restored || hung_up_) return;
+  restored_ = false;
+  // The terminal is still raw: the line begins on a line of its own, at its start, and ends
+  // with a carriage return too.
+  const bool on_terminal = isatty(STDERR_FILENO) != 0;
+  if (on_terminal) runtime::WriteStandardError("\r\n");
+  const char* line = FailureLine(kNotRestoredWhat, error);
+  const std::size_t length = std::strlen(line);
+  runtime::WriteStandardError({line, length - 1});
+  runtime::WriteStandardError(on_terminal ? "\r\n" : "\n");
 }
 
 void TerminalDevice::Suspend() {
   Flush();
-  // The stop is made with SIGTSTP's default action, raised while SIGTSTP is held back. A
-  // SIGCONT drops a stop still held back, as the system does, and a SIGCONT that came before
-  // it has cleared the flag: then the stop is dropped here. Either way no stop asked for
-  // before the last SIGCONT is made after it.
+  // The stop is made with the default action of the signal that asked for it, raised while
+  // that signal is held back. A SIGCONT drops a stop still held back, as the system does,
+  // and a SIGCONT that came before it has cleared the flag: then the stop is dropped here.
+  // Either way no stop asked for before the last SIGCONT is made after it.
+  const int stop = stop_signal;
+  if (stop == 0) return;
   sigset_t held;
   sigset_t before;
   sigemptyset(&held);
-  sigaddset(&held, SIGTSTP);
+  sigaddset(&held, stop);
   sigprocmask(SIG_BLOCK, &held, &before);
-  const bool asked = stop_signal != 0;
+  if (!ApplySettings(fd_, TCSADRAIN, saved_)) runtime::WriteStandardError(kNotRestored);
   struct sigaction ours {};
-  if (asked) {
-    if (!ApplySettings(fd_, TCSADRAIN, saved_)) runtime::WriteStandardError(kNotRestored);
-    SetAction(SIGTSTP, SIG_DFL, 0, &ours);
-    // kill, not raise: raise holds every signal back around its call, which would widen the
-    // moment in which a SIGCONT on its way is dropped by this stop.
-    static_cast<void>(kill(getpid(), SIGTSTP));
-    if (stop_signal == 0) SetAction(SIGTSTP, SIG_IGN, 0, nullptr);  // drops the one held
-  }
-  sigprocmask(SIG_SETMASK, &before, nullptr);  // stops here until SIGCONT
-  if (!asked) return;
-  stop_signal = 0;  // before our handler is back: a SIGTSTP until then stops at once
-  sigaction(SIGTSTP, &ours, nullptr);
+  SetAction(stop, SIG_DFL, 0, &ours);
+  // kill, not raise: raise holds every signal back around its call, which would widen the
+  // moment in which a SIGCONT on its way is dropped by this stop.
+  static_cast<void>(kill(getpid(), stop));
+  if (stop_signal == 0) SetAction(stop, SIG_IGN, 0, nullptr);  // drops the one held
+  sigprocmask(SIG_SETMASK, &before, nullptr);                  // stops here until SIGCONT
+  stop_signal = 0;  // before our handler is back: a stop until then is made at once
+  sigaction(stop, &ours, nullptr);
   continue_signal = 0;
   TakeRawAgain();
 }
 
-// After a stop: whoever had the terminal meanwhile may have changed its modes. A terminal
-// that no longer takes raw mode ends the run, as at start.
+// After a stop: the program may have been continued in the background (it waits for its
+// turn again), and whoever had the terminal meanwhile may have changed its modes and its
+// screen. A terminal that no longer takes raw mode ends the run, as at start.
 void TerminalDevice::TakeRawAgain() {
-  if (EnterRaw()) return;
-  runtime::WriteStandardError(FailureLine(kNoRawMode, errno));
-  throw ProgramEnd{1};
+  WaitForForeground(fd_);
+  termios typed_under{};
+  const bool known = tcgetattr(fd_, &typed_under) == 0;
+  if (!EnterRaw()) {
+    runtime::WriteStandardError(FailureLine(kNoRawMode, errno));
+    throw ProgramEnd{1};
+  }
+  if (known) CountTypedAhead(typed_under);
+  waiting_ = 0;  // whoever had the terminal may have read them
+  repaint_ = true;
 }
 
 bool TerminalDevice::ActOnSignals() {
@@ -437,11 +535,11 @@ bool TerminalDevice::ActOnSignals() {
   if (terminate_signal != 0) throw ProgramEnd{128 + terminate_signal};
   if (stop_signal != 0) Suspend();
   if (continue_signal != 0) {
-    // Stopped from outside: whoever had the terminal meanwhile may have changed its modes.
+    // Stopped from outside: whoever had the terminal meanwhile may have changed it.
     continue_signal = 0;
     TakeRawAgain();
   }
-  bool news = false;
+  bool news = repaint_;
   if (break_signal != 0 && !break_marked_) {
     break_marked_ = true;
     news = true;
@@ -465,6 +563,10 @@ ScreenSize TerminalDevice::Size() {
   return {size.ws_col, size.ws_row};
 }
 
+bool TerminalDevice::TakeRepaint() {
+  return std::exchange(repaint_, false);
+}
+
 std::optional<ScreenSize> TerminalDevice::TakeNewSize() {
   if (!resized_) return std::nullopt;
   resized_ = false;
@@ -485,11 +587,9 @@ void TerminalDevice::WriteAll(const char* data, std::size_t size) {
       // caller learns of the break and ends.
       if (break_signal != 0) break;
       bool writable = false;
-      if (WaitFor(out_fd_, true, -1, writable) < 0 && errno != EINTR) {
-        throw ProgramEnd{kHangUpExitCode};
-      }
+      if (WaitFor(out_fd_, true, -1, writable) < 0 && errno != EINTR) HungUp();
     } else if (written == 0 || errno != EINTR) {
-      throw ProgramEnd{kHangUpExitCode};
+      HungUp();
     }
   }
   // News that came while writing is the caller's when it next waits: wake that wait.
@@ -512,40 +612,54 @@ void TerminalDevice::MoveCursor(int row, int column) {
   frame_.MoveCursor(row, column);
 }
 
+void TerminalDevice::HungUp() {
+  hung_up_ = true;
+  throw ProgramEnd{kHangUpExitCode};  // the end a SIGHUP brings
+}
+
 std::optional<Key> TerminalDevice::ReadKey() {
   for (;;) {
     if (const auto key = input_.Next(break_marked_)) return key;
     if (HandleSignals()) return std::nullopt;
 
-    // The frame goes out only when no byte is waiting already: time passes from there, so the
-    // screen must be complete, while a paste or type-ahead is echoed in one write.
-    bool readable = false;
-    int ready = frame_.Empty() ? 0 : WaitFor(fd_, false, 0, readable);
-    if (ready == 0) {
-      Flush();
-      ready = WaitFor(fd_, false, input_.WaitLimitMs(), readable);
-    }
-    if (ready < 0) {
-      if (errno == EINTR) continue;
-      throw ProgramEnd{kHangUpExitCode};
-    }
-    if (ready == 0) {
-      input_.Quiet();
-      continue;
-    }
-    if (readable) {  // a hang-up shows as readable too: the read then says so
-      // No further than the key begun: what follows the last key stays for the shell.
-      const std::span<std::uint8_t> buffer = input_.Buffer();
-      const ssize_t got = read(fd_, buffer.data(), std::min(buffer.size(), input_.ReadLimit()));
-      if (got > 0) {
-        const auto count = static_cast<std::size_t>(got);
-        for (std::size_t i = 0; i < count && typed_ahead_ > 0; ++i, --typed_ahead_) {
-          if (buffer[i] == '\n') buffer[i] = '\r';
-        }
-        input_.Received(count);
-      } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
-        throw ProgramEnd{kHangUpExitCode};  // the terminal hung up: end as SIGHUP does
+    if (waiting_ == 0) {
+      // The frame goes out only when no byte is waiting already: time passes from there, so
+      // the screen must be complete, while a paste or type-ahead is echoed in one write.
+      bool readable = false;
+      int ready = frame_.Empty() ? 0 : WaitFor(fd_, false, 0, readable);
+      if (ready == 0) {
+        Flush();
+        ready = WaitFor(fd_, false, input_.WaitLimitMs(), readable);
       }
+      if (ready < 0) {
+        if (errno == EINTR) continue;
+        HungUp();
+      }
+      if (ready == 0) {
+        input_.Quiet();
+        continue;
+      }
+      if (!readable) continue;
+      // A hang-up shows as readable too: the read then says so. The bytes known to wait are
+      // read without another wait in between.
+      int count = 0;
+      waiting_ =
+          ioctl(fd_, FIONREAD, &count) == 0 && count > 1 ? static_cast<std::size_t>(count) : 1;
+    }
+    // No further than the key begun: what follows the last key stays for the shell.
+    const std::span<std::uint8_t> buffer = input_.Buffer();
+    const ssize_t got = read(fd_, buffer.data(), std::min(buffer.size(), input_.ReadLimit()));
+    if (got > 0) {
+      const auto count = static_cast<std::size_t>(got);
+      waiting_ -= std::min(waiting_, count);
+      for (std::size_t i = 0; i < count && typed_ahead_ > 0; ++i, --typed_ahead_) {
+        if (buffer[i] == '\n') buffer[i] = '\r';
+      }
+      input_.Received(count);
+    } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+      HungUp();  // the terminal hung up
+    } else {
+      waiting_ = 0;  // interrupted: wait again, with the signals looked at first
     }
   }
 }
@@ -559,6 +673,7 @@ void TerminalDevice::DropWaitingKeys() {
   tcflush(fd_, TCIFLUSH);
   input_.Drop();
   typed_ahead_ = 0;
+  waiting_ = 0;
 }
 
 }  // namespace console

@@ -211,6 +211,8 @@ Report FormatReport(const RunError& error) {
 int EndProgram(console::Console& console, int exitCode, const RunError* error, ReportSink& report) {
   console.Close();
   if (error != nullptr) report.Write(FormatReport(*error).View());
+  // A terminal left as the run made it is not a clean end: never 0 then.
+  if (exitCode == 0 && !console.Restored()) return 1;
   return exitCode;
 }
 
