@@ -40,6 +40,7 @@
 #include <span>
 
 #include "console/device.h"
+#include "posix_terminal/terminal_signals.h"
 #include "vt/terminal_charset.h"
 #include "vt/vt_frame.h"
 #include "vt/vt_input.h"
@@ -79,29 +80,30 @@ class TerminalDevice final : public Device {
   bool EnterRaw();
   void TakeRawAgain();
   void CountTypedAhead(const termios& typed_under);
-  [[noreturn]] void HungUp();
   void Suspend();
-  // Acts on the signals that came; true when a break or a new size came with them.
-  bool ActOnSignals();
-  // The same, for a caller about to wait: true when there is news for it, also news that
-  // came while a frame was written.
-  bool HandleSignals();
+  // Acts on the signals that came: ends or stops the program, or keeps what the console is
+  // to learn (a break, a new size, a repaint), with news_ set.
+  void ActOnSignals();
+  [[noreturn]] void HungUp();
   void CloseDescriptors();
   void WriteAll(const char* data, std::size_t size);
   static void WriteFrame(void* device, const char* data, std::size_t size);
+  static bool KeepWriting(void* device, bool blocked);
+  static bool KeepClosing(void* device, bool blocked);
 
   int fd_ = -1;
   int out_fd_ = -1;  // the same terminal, for writing without blocking
   const char* failure_ = nullptr;
-  bool unreported_news_ = false;
   termios saved_{};
+  SignalState signals_;
   TerminalCharset charset_;
   VtInput input_;
+  bool news_ = false;  // something for the console to look at came: ReadKey says so first
   bool break_marked_ = false;
   bool resized_ = false;
+  bool repaint_ = false;         // the screen is to be drawn again from the model
   std::size_t typed_ahead_ = 0;  // bytes typed before raw mode, not read yet
   std::size_t waiting_ = 0;      // bytes known to wait in the input queue
-  bool repaint_ = false;         // the screen is to be drawn again from the model
   bool hung_up_ = false;
   bool restored_ = true;
   VtFrame frame_;

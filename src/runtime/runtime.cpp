@@ -1,12 +1,11 @@
 #include "runtime/runtime.h"
 
+#include "runtime/descriptor_io.h"
+
 #if defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
-#else
-#include <sys/select.h>
-#include <unistd.h>
 #endif
 
 #include <algorithm>
@@ -85,44 +84,9 @@ void CheckIo(std::uint16_t segment, unsigned line) {
 
 namespace {
 
-#if !defined(_WIN32)
-// Waits until `fd` takes output again (a descriptor someone made non-blocking); false when
-// it cannot be waited for.
-bool WaitUntilWritable(int fd) {
-  if (fd < 0 || fd >= FD_SETSIZE) return false;
-  for (;;) {
-    fd_set writable;
-    FD_ZERO(&writable);
-    FD_SET(fd, &writable);
-    const int ready = select(fd + 1, nullptr, &writable, nullptr, nullptr);
-    if (ready > 0) return true;
-    if (ready < 0 && errno != EINTR) return false;
-  }
-}
-#endif
-
 // All of `text` to a file descriptor of the C library; 0, or the error number.
 int WriteToDescriptor(int fd, std::span<const char> text) {
-  while (!text.empty()) {
-#if defined(_WIN32)
-    const unsigned size = static_cast<unsigned>(std::min<std::size_t>(text.size(), 1U << 30));
-    const int written = _write(fd, text.data(), size);
-#else
-    const ssize_t written = write(fd, text.data(), text.size());
-#endif
-    if (written > 0) {
-      text = text.subspan(static_cast<std::size_t>(written));
-      continue;
-    }
-    if (written == 0) return EIO;  // nothing taken: trying again would take nothing either
-    const int error = errno;
-    if (error == EINTR) continue;
-#if !defined(_WIN32)
-    if ((error == EAGAIN || error == EWOULDBLOCK) && WaitUntilWritable(fd)) continue;
-#endif
-    return error;
-  }
-  return 0;
+  return WriteAll(fd, text);
 }
 
 }  // namespace
