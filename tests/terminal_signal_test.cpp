@@ -174,7 +174,7 @@ TEST(Signals, ABurstOfStopContinuePairsEndsRunning) {
   run.Send("1");
   ASSERT_TRUE(run.WaitForText(kPrompt + "1"));
   int stopped = 0;
-  for (int burst = 0; burst < 30; ++burst) {
+  for (int burst = 0; burst < 100; ++burst) {
     for (int i = 0; i < 100; ++i) {
       run.Signal(SIGTSTP);
       run.Signal(SIGCONT);
@@ -184,7 +184,7 @@ TEST(Signals, ABurstOfStopContinuePairsEndsRunning) {
       run.Signal(SIGCONT);  // on to the next burst
     }
   }
-  EXPECT_EQ(stopped, 0) << "bursts of 30 after which it stayed stopped";
+  EXPECT_EQ(stopped, 0) << "bursts of 100 after which it stayed stopped";
   ASSERT_TRUE(run.WaitUntil([&] { return (run.SettingsNow().c_lflag & ICANON) == 0; }));
   run.Send("2\r");
   ASSERT_TRUE(run.WaitForText(kExplanation));

@@ -250,7 +250,9 @@ bool ApplySettings(const SignalState& signals, int fd, int when, const termios& 
 
 void StopBy(SignalState& signals, int stop) {
   // Raised while held back: a SIGCONT drops a stop still held back, as the system does, and
-  // one that came before it has cleared the flag, and then the stop is dropped here.
+  // one that came before it has cleared the flag, and then the stop is dropped here. One
+  // moment no stop a program raises itself can close: a SIGCONT that comes within the kill
+  // below, before its handler could run, is dropped by the system as the stop is raised.
   sigset_t held;
   sigset_t before;
   sigemptyset(&held);
