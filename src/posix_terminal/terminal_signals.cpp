@@ -279,7 +279,7 @@ void WaitForForeground(int fd) {
     static_cast<void>(kill(0, SIGTTIN));  // the whole job, as the terminal would
     sigaction(SIGTTIN, &found, nullptr);
     if (tcgetpgrp(fd) == getpgrp()) return;
-    timespec pause{0, 100 * 1000 * 1000};
+    timespec pause{0, 100L * 1000 * 1000};
     nanosleep(&pause, nullptr);
   }
 }

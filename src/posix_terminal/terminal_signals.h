@@ -45,27 +45,27 @@ struct SignalState {
 };
 
 // The wake pipe, both ends non-blocking and closed on exec; false when there is none.
-bool OpenWakePipe(SignalState& state);
-void CloseWakePipe(SignalState& state);
+bool OpenWakePipe(SignalState& signals);
+void CloseWakePipe(SignalState& signals);
 
-// The flags cleared, then every signal that concerns the terminal taken over, with `state`
+// The flags cleared, then every signal that concerns the terminal taken over, with `signals`
 // as the handlers' (its wake pipe open). StopSignals gives every action found back.
-void StartSignals(SignalState& state);
-void StopSignals(SignalState& state);
+void StartSignals(SignalState& signals);
+void StopSignals(SignalState& signals);
 
 // Whether a handler has run since the last call; the wake pipe is emptied. The flags then
 // say what came.
-bool TakeNews(SignalState& state);
+bool TakeNews(SignalState& signals);
 
 // tcsetattr until it is not interrupted (at once, not after the output, once the program
 // is ending by a signal), with SIGTTOU held back: a program moved to the background gives
 // the terminal back all the same. Also called by the handlers.
-bool ApplySettings(const SignalState& state, int fd, int when, const termios& settings);
+bool ApplySettings(const SignalState& signals, int fd, int when, const termios& settings);
 
 // Stops the program by the default action of `stop`, unless a SIGCONT has cancelled the stop
-// meanwhile (it clears state.stop_signal): no stop asked for before the last SIGCONT is made
+// meanwhile (it clears signals.stop_signal): no stop asked for before the last SIGCONT is made
 // after it. Returns once continued.
-void StopBy(SignalState& state, int stop);
+void StopBy(SignalState& signals, int stop);
 
 // Until the program's process group is the terminal's foreground one: a job started (or
 // continued) in the background stops itself as a job that reads would, whatever SIGTTIN's
