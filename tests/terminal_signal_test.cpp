@@ -449,7 +449,8 @@ TEST(Descriptors, TheTerminalOnADescriptorAbove1024) {
   if (run.AnyRowContains("array-exercise:")) {
     EXPECT_EQ(run.WaitForExit(), 1);
     EXPECT_EQ(run.Rows().size(), 1U) << run.Output();
-    EXPECT_TRUE(run.AnyRowContains("beyond what select() can wait on")) << run.Output();
+    EXPECT_TRUE(run.AnyRowContains("array-exercise: too many files open to wait on the terminal"))
+        << run.Output();
     return;
   }
   ASSERT_TRUE(run.WaitForText(kPromptShown)) << run.Output();

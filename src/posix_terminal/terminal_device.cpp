@@ -20,8 +20,8 @@ namespace {
 constexpr char kNotRestoredWhat[] = "the terminal's settings could not be restored";
 constexpr char kNotRestored[] = "array-exercise: the terminal's settings could not be restored\n";
 constexpr char kNoRawMode[] = "the terminal cannot be put in raw mode";
-constexpr char kDescriptorTooHigh[] =
-    "the terminal's descriptor is beyond what select() can wait on (too many files open)";
+// Where select() waits: the terminal's descriptor beyond its sets.
+constexpr char kDescriptorTooHigh[] = "too many files open to wait on the terminal";
 
 // One line for standard error: `what`, and the system's reason when there is one. On a raw
 // terminal (`raw`) it begins on a line of its own and ends with a carriage return too.

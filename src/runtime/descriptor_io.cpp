@@ -4,8 +4,12 @@
 #include <io.h>
 #else
 #include <unistd.h>
-#if defined(__APPLE__)
+// macOS's poll() refuses terminals: select() waits there (and wherever the build asks for
+// it with ARRAY_EXERCISE_WAIT_WITH_SELECT).
+#if defined(__APPLE__) && !defined(ARRAY_EXERCISE_WAIT_WITH_SELECT)
 #define ARRAY_EXERCISE_WAIT_WITH_SELECT 1
+#endif
+#if defined(ARRAY_EXERCISE_WAIT_WITH_SELECT)
 #include <sys/select.h>
 #else
 #include <poll.h>
