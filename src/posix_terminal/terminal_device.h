@@ -1,12 +1,11 @@
 // The console's device on a POSIX terminal: the only code that touches /dev/tty, termios
-// and signals.
+// and signals (their plumbing is in terminal_signals.h).
 //
 // The terminal is the controlling one, opened as /dev/tty, never standard input or output.
 // A program started in the background waits until it is the terminal's foreground job
 // before it looks at the terminal's settings. Then it is put in raw mode without discarding
-// type-ahead: no echo, no canonical input, no signal
-// keys, no flow control, no CR/NL translation either way; a terminal that does not take it
-// is not run on. The settings found at start are put back on every end; a crash, and every
+// type-ahead: no echo, no canonical input, no signal keys, no flow control, no CR/NL
+// translation either way; a terminal that does not take it is not run on. The settings found at start are put back on every end; a crash, and every
 // other signal whose default action ends the program, restores them from its handler and
 // then ends the program by that signal. No mode that changes what keys send is switched on
 // and nothing is queried.
@@ -29,7 +28,7 @@
 // terminal back and stop by that signal; SIGCONT cancels a stop not yet made, waits for the
 // foreground, takes raw mode again and has the console draw the screen again. SIGWINCH
 // brings the new size. Handlers only set flags and wake the main path through a pipe; the
-// work is done there.
+// work is done there, when the device next reads, writes or is asked about the break.
 #pragma once
 
 #include <termios.h>
