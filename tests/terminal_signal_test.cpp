@@ -65,7 +65,8 @@ Options ShimOptions(const std::vector<std::string>& environment, const std::stri
   return options;
 }
 
-// A file name for the shim to create, removed again at the end of the test.
+// A file name for the shim (or the program's standard error) to create, removed again at the
+// end of the test.
 class SeenFile {
  public:
   SeenFile() {
@@ -468,27 +469,23 @@ TEST(Descriptors, TheTerminalOnADescriptorAbove1024) {
 // The terminal went away under the program: the end of a hang-up, and nothing on standard
 // error about settings of a terminal that no longer exists.
 TEST(Descriptors, AHangUpSaysNothing) {
-  char path[] = "/tmp/array-exercise-stderr-XXXXXX";
-  const int fd = mkstemp(path);
-  ASSERT_GE(fd, 0);
-  close(fd);
   for (const bool at_wait : {false, true}) {
+    const SeenFile standard_error;
     Options options;
-    options.stderr_file = path;
+    options.stderr_file = standard_error.Path();
     PtyRun run(options);
     ASSERT_TRUE(run.WaitForText(kPromptShown));
     run.Send(at_wait ? "2\r" : "2");
     ASSERT_TRUE(run.WaitForText(at_wait ? kExplanation : kPrompt + "2"));
     run.Hangup();
     EXPECT_EQ(run.WaitForExit(1s), 129);
-    std::FILE* file = std::fopen(path, "rb");
+    std::FILE* file = std::fopen(standard_error.Path().c_str(), "rb");
     ASSERT_NE(file, nullptr);
     char text[256] = {};
     const std::size_t size = std::fread(text, 1, sizeof text - 1, file);
     std::fclose(file);
     EXPECT_EQ(size, 0U) << (at_wait ? "at the wait: " : "at the prompt: ") << text;
   }
-  std::remove(path);
 }
 
 // --- Job control in an interactive shell ----------------------------------------------------
