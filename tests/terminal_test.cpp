@@ -430,18 +430,21 @@ TEST(Terminal, TerminateAndHangUpSignals) {
   }
 }
 
+// Each stop signal: the terminal given back before the stop, raw again after it.
 TEST(Terminal, StopAndContinueMidLine) {
-  PtyRun run;
-  AnswerPrompt(run, "1");
-  ASSERT_TRUE(run.WaitForText(kPrompt + "1"));
-  run.Signal(SIGTSTP);
-  ASSERT_TRUE(run.WaitUntil([&] { return run.ProcessState() == 'T'; }));
-  ExpectRestored(run);  // the terminal is the user's while the program is stopped
-  run.Signal(SIGCONT);
-  ASSERT_TRUE(run.WaitUntil([&] { return (run.SettingsNow().c_lflag & ICANON) == 0; }));
-  run.Send("1\r");
-  ExpectRunWithLength(run, "11", 11);  // the half-typed line survived
-  ExpectRestored(run);
+  for (const int stop : {SIGTSTP, SIGTTIN, SIGTTOU}) {
+    PtyRun run;
+    AnswerPrompt(run, "1");
+    ASSERT_TRUE(run.WaitForText(kPrompt + "1"));
+    run.Signal(stop);
+    ASSERT_TRUE(run.WaitUntil([&] { return run.ProcessState() == 'T'; })) << stop;
+    ExpectRestored(run);  // the terminal is the user's while the program is stopped
+    run.Signal(SIGCONT);
+    ASSERT_TRUE(run.WaitUntil([&] { return (run.SettingsNow().c_lflag & ICANON) == 0; }));
+    run.Send("1\r");
+    ExpectRunWithLength(run, "11", 11);  // the half-typed line survived
+    ExpectRestored(run);
+  }
 }
 
 // Stopped from outside (no chance to give the terminal back), and the terminal set back to
