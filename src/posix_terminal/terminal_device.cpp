@@ -18,7 +18,6 @@ namespace {
 
 // The device's messages on standard error.
 constexpr char kNotRestoredWhat[] = "the terminal's settings could not be restored";
-constexpr char kNotRestored[] = "array-exercise: the terminal's settings could not be restored\n";
 constexpr char kNoRawMode[] = "the terminal cannot be put in raw mode";
 // Where select() waits: the terminal's descriptor beyond its sets.
 constexpr char kDescriptorTooHigh[] = "too many files open to wait on the terminal";
@@ -75,6 +74,8 @@ bool TerminalDevice::Open() {
   charset_ = CharsetFor(LocaleCodeset());
   input_.Configure(charset_.input, saved_.c_cc[VQUIT] == _POSIX_VDISABLE ? -1 : saved_.c_cc[VQUIT]);
   signals_.settings = saved_;
+  const char* not_restored = FailureLine(kNotRestoredWhat, 0);
+  signals_.not_restored_size = runtime::Append(not_restored, signals_.not_restored, 0);
   signals_.frame = frame_.Data();
   signals_.frame_used = frame_.Used();
   signals_.out_fd = out_fd_;
@@ -167,7 +168,9 @@ void TerminalDevice::Suspend() {
   Flush();
   const int stop = signals_.stop_signal;
   if (stop == 0) return;
-  if (!ApplySettings(signals_, fd_, TCSADRAIN, saved_)) runtime::WriteStandardError(kNotRestored);
+  if (!ApplySettings(signals_, fd_, TCSADRAIN, saved_)) {
+    runtime::WriteStandardError(FailureLine(kNotRestoredWhat, errno));
+  }
   StopBy(signals_, stop);
   TakeRawAgain();
 }

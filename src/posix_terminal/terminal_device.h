@@ -5,10 +5,10 @@
 // A program started in the background waits until it is the terminal's foreground job
 // before it looks at the terminal's settings. Then it is put in raw mode without discarding
 // type-ahead: no echo, no canonical input, no signal keys, no flow control, no CR/NL
-// translation either way; a terminal that does not take it is not run on. The settings found at start are put back on every end; a crash, and every
-// other signal whose default action ends the program, restores them from its handler and
-// then ends the program by that signal. No mode that changes what keys send is switched on
-// and nothing is queried.
+// translation either way; a terminal that does not take it is not run on. The settings found at
+// start are put back on every end; a crash, and every other signal whose default action ends the
+// program, restores them from its handler and then ends the program by that signal. No mode that
+// changes what keys send is switched on and nothing is queried.
 //
 // Output is collected into one frame (vt/vt_frame.h lists every sequence it holds) and
 // written in one write(2): before a wait for a key that is not there yet, before a stop, at

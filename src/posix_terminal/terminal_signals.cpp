@@ -23,8 +23,6 @@
 namespace console {
 namespace {
 
-constexpr char kNotRestored[] = "array-exercise: the terminal's settings could not be restored\n";
-
 // The handlers' state: the device's, from StartSignals on.
 SignalState* state = nullptr;
 
@@ -121,7 +119,7 @@ void OnSignal(int signal) {
 bool EmergencyRestore() {
   if (state->fd < 0 || ApplySettings(*state, state->fd, TCSANOW, state->settings)) return true;
   [[maybe_unused]] const ssize_t ignored =
-      write(STDERR_FILENO, kNotRestored, sizeof kNotRestored - 1);
+      write(STDERR_FILENO, state->not_restored, state->not_restored_size);
   return false;
 }
 
