@@ -44,6 +44,28 @@ void Console::FollowResize() {
     screen_.Resize(*size);
     device_.MoveCursor(screen_.CursorRow(), screen_.CursorColumn());
   }
+  if (device_.TakeRepaint()) Repaint();
+}
+
+// The whole screen from the model: cleared, each row's text up to its last non-blank cell,
+// the cursor where the model has it.
+void Console::Repaint() {
+  device_.ClearScreen();
+  const ScreenSize size = screen_.Size();
+  for (int row = 0; row < size.rows; ++row) {
+    int end = size.columns;
+    while (end > 0 && screen_.Cell(row, end - 1) == ' ')
+      --end;
+    if (end == 0) continue;
+    device_.MoveCursor(row, 0);
+    for (int column = 0; column < end;) {
+      std::size_t used = 0;
+      for (; column < end && used < out_.size(); ++column)
+        out_[used++] = screen_.Cell(row, column);
+      device_.Write({out_.data(), used});
+    }
+  }
+  device_.MoveCursor(screen_.CursorRow(), screen_.CursorColumn());
 }
 
 void Console::CheckBreak() {

@@ -52,6 +52,8 @@ class Console {
   int TakeStatus();
   // Closes the console: the device is left as it was found. Idempotent.
   void Close();
+  // After Close: whether the device was left as it was found.
+  bool Restored() const { return device_.Restored(); }
 
   const ScreenModel& Screen() const { return screen_; }
 
@@ -59,6 +61,7 @@ class Console {
   void Show(std::span<const std::uint8_t> bytes);
   void CheckBreak();
   void FollowResize();
+  void Repaint();
   void ReadLine();
 
   Device& device_;

@@ -40,6 +40,9 @@ class Device {
   virtual void ClearScreen() = 0;
   // Puts the cursor at a 0-based cell, to meet the model again after a resize.
   virtual void MoveCursor(int row, int column) = 0;
+  // Once, when the screen is to be drawn again from the model: someone else had it
+  // meanwhile (the program was stopped and continued, say).
+  virtual bool TakeRepaint() { return false; }
 
   // The next key press, waiting for it if it has not come (the frame goes out first). Nothing,
   // when something else came first (a break, a new size): the console looks at that and asks
@@ -52,6 +55,9 @@ class Device {
   // Leaves the screen and keyboard as they were found, the frame flushed first (as far as
   // the screen still takes it). Called once, at every end; never throws.
   virtual void Close() = 0;
+  // After Close: false when the screen or keyboard could not be left as they were found
+  // (the run did not end clean, whatever it did before).
+  virtual bool Restored() const { return true; }
 };
 
 }  // namespace console

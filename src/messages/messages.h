@@ -32,11 +32,12 @@ enum class Id {
   kNoConsole,
   kNoRawMode,
   kNotRestored,
+  kDescriptorTooHigh,  // where only select() can wait on a terminal, beyond its sets
 };
 
 // Every message in English (the key of its translation), by Id. Every line of the help fits
 // 79 columns (a terminal of 80 without touching the last one).
-inline constexpr std::array<std::string_view, 12> kEnglish = {
+inline constexpr std::array<std::string_view, 13> kEnglish = {
     "Usage: array-exercise [--help | --version]\n",
     "\n"
     "An exercise on integer arrays, on the terminal (or the Windows console). It\n"
@@ -68,6 +69,7 @@ inline constexpr std::array<std::string_view, 12> kEnglish = {
     "no console to run on (cannot open CONIN$)",
     "the terminal cannot be put in raw mode",
     "the terminal's settings could not be restored",
+    "too many files open to wait on the terminal",
 };
 
 // Picks the language from the environment and loads its catalogue, if any, found from the

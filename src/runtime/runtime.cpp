@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "runtime/system.h"
-
 #include "messages/messages.h"
+#include "runtime/descriptor_io.h"
+#include "runtime/system.h"
 
 namespace runtime {
 
@@ -75,11 +75,11 @@ void ReportUnwrittenReport(int error, std::span<const char> report) {
 }
 
 int WriteStandardOutput(std::string_view text) {
-  return WriteToDescriptor(1, {text.data(), text.size()});
+  return WriteAll(1, {text.data(), text.size()});
 }
 
 int WriteStandardError(std::string_view line) {
-  return WriteToDescriptor(2, {line.data(), line.size()});
+  return WriteAll(2, {line.data(), line.size()});
 }
 
 std::size_t Append(std::string_view text, std::span<char> out, std::size_t used) {
@@ -131,6 +131,8 @@ Report FormatReport(const RunError& error) {
 int EndProgram(console::Console& console, int exitCode, const RunError* error, ReportSink& report) {
   console.Close();
   if (error != nullptr) report.Write(FormatReport(*error).View());
+  // A terminal left as the run made it is not a clean end: never 0 then.
+  if (exitCode == 0 && !console.Restored()) return 1;
   return exitCode;
 }
 

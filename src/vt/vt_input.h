@@ -35,9 +35,11 @@ class VtInput {
 
   // Where the device reads bytes into, and how many it read there.
   std::span<std::uint8_t> Buffer() { return bytes_; }
-  // The most bytes a read may take now without taking any of the key after the one begun:
-  // what follows the last key the program uses stays where it was, for whoever reads next.
-  std::size_t ReadLimit() const { return decoder_.Needed(); }
+  // The most bytes a read may take now without taking any of what follows the key begun:
+  // one, since any byte may show that the key has ended (a malformed character, a sequence
+  // cut short). A well-formed key takes none of what follows it, a malformed one at most
+  // the byte that ended it; what follows stays where it was, for whoever reads next.
+  static constexpr std::size_t ReadLimit() { return 1; }
   void Received(std::size_t count);
   // Forgets every byte and key not taken yet.
   void Drop();

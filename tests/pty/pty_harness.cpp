@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <vterm.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -166,6 +167,24 @@ PtyRun::PtyRun(const Options& options) {
       dup2(file, STDOUT_FILENO);
       close(file);
     }
+    if (!options.stderr_file.empty()) {
+      const int file = open(options.stderr_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(file, STDERR_FILENO);
+      close(file);
+    }
+    if (options.first_free_descriptor > 0) {
+      rlimit limit{};
+      getrlimit(RLIMIT_NOFILE, &limit);
+      const auto wanted = static_cast<rlim_t>(options.first_free_descriptor) + 64;
+      if (limit.rlim_cur < wanted) {
+        limit.rlim_cur =
+            limit.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, limit.rlim_max);
+        setrlimit(RLIMIT_NOFILE, &limit);
+      }
+      for (int fd = open("/dev/null", O_RDONLY); fd >= 0 && fd < options.first_free_descriptor - 1;
+           fd = open("/dev/null", O_RDONLY)) {
+      }
+    }
     SetEnvironment(options.locale);
     std::vector<std::string> words = options.program == ProgramUnderTest()
                                          ? CommandUnderTest()
@@ -209,6 +228,11 @@ void PtyRun::Send(const std::string& bytes) {
 
 void PtyRun::Signal(int signal) {
   kill(program_pid_, signal);
+}
+
+void PtyRun::SignalForeground(int signal) {
+  const pid_t group = tcgetpgrp(master_ >= 0 ? master_ : slave_);
+  if (group > 0) kill(-group, signal);
 }
 
 void PtyRun::Resize(int columns, int rows) {

@@ -27,6 +27,10 @@ struct Options {
   std::string locale = "C.UTF-8";
   bool stdin_from_dev_null = false;
   std::string stdout_file;  // empty: standard output is the terminal
+  std::string stderr_file;  // empty: standard error is the terminal
+  // When set, every descriptor below it is taken (by /dev/null) before the program starts,
+  // so that the terminal the program opens gets this one.
+  int first_free_descriptor = 0;
   std::string program = ProgramUnderTest();
   std::vector<std::string> arguments;  // after the program's name
   // Typed before the program starts: the terminal's settings of that time (cooked, with
@@ -44,6 +48,8 @@ class PtyRun {
 
   void Send(const std::string& bytes);
   void Signal(int signal);
+  // To the terminal's foreground process group, as the terminal's own signal keys send it.
+  void SignalForeground(int signal);
   void Resize(int columns, int rows);
 
   // Pumps the program's output into the emulator until `done` holds or the time is up.

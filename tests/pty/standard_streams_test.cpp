@@ -201,6 +201,8 @@ TEST(StandardStreams, AStandardOutputThatWouldBlockIsWaitedFor) {
       out.append(buffer, static_cast<std::size_t>(n));
     close(ends[0]);
     const Outcome outcome = run.Finish();
+    if (junk && outcome.err.find("cannot be preloaded") != std::string::npos)
+      GTEST_SKIP() << "the terminal shim cannot be loaded here (the pass without it ran)";
     ASSERT_TRUE(outcome.in_time) << "junk: " << junk;
     EXPECT_EQ(outcome.exit_code, 0) << outcome.err;
     EXPECT_EQ(outcome.err, "");

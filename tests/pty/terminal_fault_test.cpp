@@ -264,14 +264,14 @@ TEST(TerminalFaults, ASignalEndsTheWaitForATerminalThatNeverDrains) {
 constexpr char kNoRaw[] = "array-exercise: the terminal cannot be put in raw mode";
 constexpr char kNoRawEio[] =
     "array-exercise: the terminal cannot be put in raw mode (Input/output error)";
-constexpr char kNotRestored[] = "array-exercise: the terminal's settings could not be restored";
 constexpr char kNotRestoredEio[] =
     "array-exercise: the terminal's settings could not be restored (Input/output error)";
 
 struct SettingsCase {
   const char* calls;  // what each tcsetattr does in turn (see the shim)
   bool stop;          // a stop and continue at the prompt
-  int exit_code;      // 0: the exercise runs to its end
+  bool runs;          // the exercise runs to its end
+  int exit_code;
   const char* line;   // the whole line said on standard error; nullptr: none
 };
 
@@ -288,7 +288,7 @@ TEST_P(SettingsChanges, AreRetriedCheckedAndSaid) {
   SeenFile seen;
   PtyRun run(ShimOptions({std::string("TERMINAL_SHIM_TCSETATTR=") + c.calls}, seen.Path()));
   SKIP_UNLESS_SHIM_WAS_IN(run, seen);
-  if (c.exit_code == 0 || c.stop) {
+  if (c.runs || c.stop) {
     TypeOne(run);
     EXPECT_TRUE(Raw(run));
   }
@@ -297,22 +297,34 @@ TEST_P(SettingsChanges, AreRetriedCheckedAndSaid) {
     ASSERT_TRUE(run.WaitUntil([&] { return run.ProcessState() == 'T'; }));
     run.Signal(SIGCONT);
   }
-  if (c.exit_code == 0) {
+  if (c.runs) {
     ASSERT_TRUE(run.WaitUntil([&] { return Raw(run); }));
     run.Send("2\r");
     ASSERT_TRUE(run.WaitForText(exercise_texts::kExplanation)) << run.Output().substr(0, 400);
     run.Send(" ");
   }
   EXPECT_EQ(run.WaitForExit(), c.exit_code);
-  if (!c.stop && c.exit_code != 0) {
+  if (!c.stop && !c.runs) {
     EXPECT_FALSE(run.AnyRowContains(kPromptShown)) << "it ran in cooked mode";
     EXPECT_EQ(run.Rows().size(), 1U) << run.Output();  // one line, nothing else
   }
   // Only settings that cannot be put back at the end stay changed.
-  const bool given_back = c.line != kNotRestoredEio;
+  const bool given_back = c.stop || c.line != kNotRestoredEio;
   if (given_back) ExpectRestored(run);
   if (c.line != nullptr) {
     EXPECT_TRUE(run.WaitUntil([&] { return HoldsLine(run, c.line); }, 1s)) << run.Output();
+  }
+  if (c.line != nullptr && c.runs && !c.stop) {
+    // The end's line: on the screen at the start of a row, though the terminal was left raw,
+    // and what comes next starts a row too. (The reason may wrap: the line up to it.)
+    const std::string shown = std::string(c.line).substr(0, std::string(c.line).find(" ("));
+    const std::vector<std::string> rows = run.Rows();
+    const auto row = std::find_if(rows.begin(), rows.end(), [&](const std::string& text) {
+      return text.find(shown) != std::string::npos;
+    });
+    ASSERT_NE(row, rows.end()) << run.Output();
+    EXPECT_EQ(row->rfind(shown, 0), 0U) << *row;
+    EXPECT_EQ(run.CursorColumn(), 0);
   }
 }
 
@@ -320,15 +332,17 @@ INSTANTIATE_TEST_SUITE_P(
     Settings, SettingsChanges,
     testing::Values(
         // Every change interrupted once: taken on the second try, at start and at the end.
-        SettingsCase{"eo", false, 0, nullptr},
+        SettingsCase{"eo", false, true, 0, nullptr},
         // Refused at start, or said to be made and not made: the reason where there is one.
-        SettingsCase{"f", false, 1, kNoRawEio}, SettingsCase{"n", false, 1, kNoRaw},
+        SettingsCase{"f", false, false, 1, kNoRawEio},
+        SettingsCase{"n", false, false, 1, kNoRaw},
         // The same when raw mode is taken again after a stop: the run ends, exit code 1.
-        SettingsCase{"oofo", true, 1, kNoRawEio}, SettingsCase{"oono", true, 1, kNoRaw},
-        // The settings not given back for the stop, or at the end: said; after the stop the
-        // run goes on.
-        SettingsCase{"ofoo", true, 0, kNotRestored},
-        SettingsCase{"of", false, 0, kNotRestoredEio}));
+        SettingsCase{"oofo", true, false, 1, kNoRawEio},
+        SettingsCase{"oono", true, false, 1, kNoRaw},
+        // The settings not given back for the stop: said, and the run goes on. Not given
+        // back at the end: said, and the end is not a clean one (exit code 1).
+        SettingsCase{"ofoo", true, true, 0, kNotRestoredEio},
+        SettingsCase{"of", false, true, 1, kNotRestoredEio}));
 
 // --- What the compiler cannot see ----------------------------------------------------------
 

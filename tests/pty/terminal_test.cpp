@@ -294,6 +294,16 @@ TEST(Terminal, WhatFollowsTheLastKeyIsLeftForTheShell) {
       {"type-ahead", When::kBeforeStart, "7\rqls\r", 0, "ls\n"},
       {"a long sequence at the wait", When::kAtTheWait, long_sequence, 0, ""},
       {"a long sequence in the line", When::kAtThePrompt, long_sequence + "3\r ls", 0, "ls", "3"},
+      // A key that turns out malformed takes at most the byte that showed it had ended;
+      // nothing after that byte.
+      {"a UTF-8 lead of four", When::kAtTheWait, "\xf0ls -l\r", 0, "s -l\r"},
+      {"a Latin-1 letter", When::kAtTheWait, "\xe9ls -l\r", 0, "s -l\r"},
+      {"a UTF-8 lead of two", When::kAtTheWait, "\xc3ls\r", 0, "s\r"},
+      {"Esc Esc and a letter", When::kAtTheWait, "\033\033ls\r", 0, "s\r"},
+      {"a sequence cut by Enter", When::kAtTheWait, "\033[1\rls\r", 0, "ls\r"},
+      {"a UTF-8 lead typed ahead", When::kBeforeStart, "7\r\xf0ls -l\r", 0, "s -l\n"},
+      // The byte that ended it is a key of its own while keys are read: here the Enter.
+      {"a lead cut by Enter in the line", When::kAtThePrompt, "3\xf0\rls", 0, "s", "3"},
   };
   for (const auto& c : cases) {
     Options options;
@@ -420,18 +430,21 @@ TEST(Terminal, TerminateAndHangUpSignals) {
   }
 }
 
+// Each stop signal: the terminal given back before the stop, raw again after it.
 TEST(Terminal, StopAndContinueMidLine) {
-  PtyRun run;
-  AnswerPrompt(run, "1");
-  ASSERT_TRUE(run.WaitForText(kPrompt + "1"));
-  run.Signal(SIGTSTP);
-  ASSERT_TRUE(run.WaitUntil([&] { return run.ProcessState() == 'T'; }));
-  ExpectRestored(run);  // the terminal is the user's while the program is stopped
-  run.Signal(SIGCONT);
-  ASSERT_TRUE(run.WaitUntil([&] { return (run.SettingsNow().c_lflag & ICANON) == 0; }));
-  run.Send("1\r");
-  ExpectRunWithLength(run, "11", 11);  // the half-typed line survived
-  ExpectRestored(run);
+  for (const int stop : {SIGTSTP, SIGTTIN, SIGTTOU}) {
+    PtyRun run;
+    AnswerPrompt(run, "1");
+    ASSERT_TRUE(run.WaitForText(kPrompt + "1"));
+    run.Signal(stop);
+    ASSERT_TRUE(run.WaitUntil([&] { return run.ProcessState() == 'T'; })) << stop;
+    ExpectRestored(run);  // the terminal is the user's while the program is stopped
+    run.Signal(SIGCONT);
+    ASSERT_TRUE(run.WaitUntil([&] { return (run.SettingsNow().c_lflag & ICANON) == 0; }));
+    run.Send("1\r");
+    ExpectRunWithLength(run, "11", 11);  // the half-typed line survived
+    ExpectRestored(run);
+  }
 }
 
 // Stopped from outside (no chance to give the terminal back), and the terminal set back to

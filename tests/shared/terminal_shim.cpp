@@ -7,16 +7,17 @@
 //                                  other one fails first, with EINTR and (where the
 //                                  descriptor does not block) EAGAIN in turn
 //   TERMINAL_SHIM_PAUSE_MS=ms      after a write to a terminal that holds a cursor move, the
-//                                  next select() begins only after that pause: a signal
-//                                  sent meanwhile comes just before the program waits
+//                                  next wait (poll() or select()) begins only after that
+//                                  pause: a signal sent meanwhile comes just before the
+//                                  program waits
 //   TERMINAL_SHIM_TCSETATTR=calls  one letter for each tcsetattr call, used in turn and from
 //                                  the start again: o as asked, e fails with EINTR, f fails
 //                                  with EIO, n says it succeeded and changes nothing, p as
 //                                  asked after the pause of TERMINAL_SHIM_PAUSE_MS
 //   TERMINAL_SHIM_STALL=text       from the first write to a terminal that holds `text` on,
 //                                  the terminal never drains: writes to a descriptor of it
-//                                  that does not block fail with EAGAIN, and select() never
-//                                  finds a terminal writable
+//                                  that does not block fail with EAGAIN, and neither poll()
+//                                  nor select() finds a terminal writable
 //   TERMINAL_SHIM_RAISE_IGNORED=n  raise(n) does nothing, as where signal n's default action
 //                                  is to ignore it
 //   TERMINAL_SHIM_STDOUT_ZERO=1    every write to standard output takes nothing (returns 0)
@@ -28,6 +29,7 @@
 #endif
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/select.h>
 #include <termios.h>
 #include <unistd.h>
@@ -43,14 +45,16 @@ namespace {
 using WriteFunction = ssize_t (*)(int, const void*, size_t);
 using SetFunction = int (*)(int, int, const termios*);
 using SelectFunction = int (*)(int, fd_set*, fd_set*, fd_set*, timeval*);
+using PollFunction = int (*)(pollfd*, nfds_t, int);
 
-bool pause_next_select = false;
+bool pause_next_select = false;  // the next wait, poll() or select()
 bool stalled = false;
 
 // The C library's own functions, looked up once (no guarded statics: nothing here needs
 // the C++ run-time).
 WriteFunction real_write = nullptr;
 SelectFunction real_select = nullptr;
+PollFunction real_poll = nullptr;
 SetFunction real_tcsetattr = nullptr;
 
 template <typename Function>
@@ -65,6 +69,10 @@ WriteFunction RealWrite() {
 
 SelectFunction RealSelect() {
   return Real(real_select, "select");
+}
+
+PollFunction RealPoll() {
+  return Real(real_poll, "poll");
 }
 
 SetFunction RealTcsetattr() {
@@ -155,6 +163,12 @@ extern "C" ssize_t write(int fd, const void* data, size_t size) {
   return written;
 }
 
+static void PauseBeforeTheWait() {
+  if (!pause_next_select) return;
+  pause_next_select = false;
+  if (const long pause = Setting("TERMINAL_SHIM_PAUSE_MS"); pause > 0) Pause(pause);
+}
+
 extern "C" int select(int count, fd_set* reads, fd_set* writes, fd_set* errors, timeval* limit) {
   MarkSeen();
   if (stalled && writes != nullptr) {
@@ -162,11 +176,26 @@ extern "C" int select(int count, fd_set* reads, fd_set* writes, fd_set* errors, 
       if (FD_ISSET(fd, writes) && isatty(fd) != 0) FD_CLR(fd, writes);
     }
   }
-  if (pause_next_select) {
-    pause_next_select = false;
-    if (const long pause = Setting("TERMINAL_SHIM_PAUSE_MS"); pause > 0) Pause(pause);
-  }
+  PauseBeforeTheWait();
   return RealSelect()(count, reads, writes, errors, limit);
+}
+
+extern "C" int poll(pollfd* descriptors, nfds_t count, int timeout_ms) {
+  MarkSeen();
+  PauseBeforeTheWait();
+  if (!stalled) return RealPoll()(descriptors, count, timeout_ms);
+  // A terminal that never drains is never writable: its POLLOUT is not asked of the system.
+  short asked[8] = {};
+  const nfds_t kept = count < 8 ? count : 8;
+  for (nfds_t i = 0; i < kept; ++i) {
+    asked[i] = descriptors[i].events;
+    if (descriptors[i].fd >= 0 && isatty(descriptors[i].fd) != 0)
+      descriptors[i].events = static_cast<short>(descriptors[i].events & ~POLLOUT);
+  }
+  const int ready = RealPoll()(descriptors, count, timeout_ms);
+  for (nfds_t i = 0; i < kept; ++i)
+    descriptors[i].events = asked[i];
+  return ready;
 }
 
 extern "C" int tcsetattr(int fd, int when, const termios* settings) {

@@ -4,9 +4,11 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <ostream>
 #include <random>
 #include <string>
@@ -114,6 +116,34 @@ TEST(Signals, AfterTheLastContinueTheProgramRuns) {
   run.Send("2\r");
   ASSERT_TRUE(run.WaitForText(kExplanation)) << run.Output().substr(0, 200);
   EXPECT_EQ(Numbers(run.Row(3)).size(), 12U);
+  run.Send(" ");
+  EXPECT_EQ(run.WaitForExit(), 0);
+  ExpectRestored(run);
+}
+
+// Stops and continues sent back to back, as fast as they go, at the prompt: a continue that
+// lands inside the stop's handler must not be undone by it. Repeated, since the moment is
+// narrow.
+TEST(Signals, ABurstOfStopContinuePairsEndsRunning) {
+  PtyRun run;
+  ASSERT_TRUE(run.WaitForText(kPromptShown));
+  run.Send("1");
+  ASSERT_TRUE(run.WaitForText(kPrompt + "1"));
+  int stopped = 0;
+  for (int burst = 0; burst < 100; ++burst) {
+    for (int i = 0; i < 100; ++i) {
+      run.Signal(SIGTSTP);
+      run.Signal(SIGCONT);
+    }
+    if (!run.WaitUntil([&] { return run.ProcessState() != 'T'; }, 500ms)) {
+      ++stopped;
+      run.Signal(SIGCONT);  // on to the next burst
+    }
+  }
+  EXPECT_EQ(stopped, 0) << "bursts of 100 after which it stayed stopped";
+  ASSERT_TRUE(run.WaitUntil([&] { return (run.SettingsNow().c_lflag & ICANON) == 0; }));
+  run.Send("2\r");
+  ASSERT_TRUE(run.WaitForText(kExplanation));
   run.Send(" ");
   EXPECT_EQ(run.WaitForExit(), 0);
   ExpectRestored(run);
@@ -297,5 +327,160 @@ TEST(Descriptors, ClosedStandardInput) {
   EXPECT_EQ(run.WaitForExit(), 0);
   ExpectRestored(run);
 }
+
+}  // namespace
+
+namespace {
+
+// --- Descriptors and hang-ups ----------------------------------------------------------------
+
+// With more than a thousand files open the terminal's descriptors lie beyond what select()
+// can hold: a normal run, or where only select() waits on a terminal, one line and exit 1.
+TEST(Descriptors, TheTerminalOnADescriptorAbove1024) {
+  Options options;
+  options.first_free_descriptor = 1030;
+  PtyRun run(options);
+  ASSERT_TRUE(run.WaitUntil([&] {
+    return run.Exited() || run.AnyRowContains(kPromptShown) ||
+           run.AnyRowContains("array-exercise:");
+  }));
+  if (run.AnyRowContains("array-exercise:")) {
+    EXPECT_EQ(run.WaitForExit(), 1);
+    EXPECT_EQ(run.Rows().size(), 1U) << run.Output();
+    EXPECT_TRUE(run.AnyRowContains("array-exercise: too many files open to wait on the terminal"))
+        << run.Output();
+    return;
+  }
+  ASSERT_TRUE(run.WaitForText(kPromptShown)) << run.Output();
+  run.Send("\033[A4");  // a sequence, waited on for its end
+  run.Resize(80, 20);
+  ASSERT_TRUE(run.WaitForText(kPrompt + "4"));
+  run.Send("\r");
+  ASSERT_TRUE(run.WaitForText(kExplanation)) << run.Output();
+  run.Send(" ");
+  EXPECT_EQ(run.WaitForExit(), 0);
+  EXPECT_EQ(exercise_texts::Numbers(run.Row(3)).size(), 4U);
+  ExpectRestored(run);
+}
+
+// The terminal went away under the program: the end of a hang-up, and nothing on standard
+// error about settings of a terminal that no longer exists.
+TEST(Descriptors, AHangUpSaysNothing) {
+  for (const bool at_wait : {false, true}) {
+    const SeenFile standard_error;
+    Options options;
+    options.stderr_file = standard_error.Path();
+    PtyRun run(options);
+    ASSERT_TRUE(run.WaitForText(kPromptShown));
+    run.Send(at_wait ? "2\r" : "2");
+    ASSERT_TRUE(run.WaitForText(at_wait ? kExplanation : kPrompt + "2"));
+    run.Hangup();
+    EXPECT_EQ(run.WaitForExit(1s), 129);
+    std::FILE* file = std::fopen(standard_error.Path().c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    char text[256] = {};
+    const std::size_t size = std::fread(text, 1, sizeof text - 1, file);
+    std::fclose(file);
+    EXPECT_EQ(size, 0U) << (at_wait ? "at the wait: " : "at the prompt: ") << text;
+  }
+}
+
+// --- Job control in an interactive shell ----------------------------------------------------
+
+struct ShellCase {
+  const char* name;
+  std::vector<std::string> command;  // an interactive shell with job control
+};
+
+void PrintTo(const ShellCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class InAShell : public testing::TestWithParam<ShellCase> {
+ protected:
+  // The shell on the terminal, at its first prompt.
+  std::unique_ptr<PtyRun> StartShell() {
+    Options options;
+    options.program = "/usr/bin/env";
+    options.arguments = {"PS1=$ ", "ENV=/dev/null", "HISTFILE=/dev/null"};
+    for (const std::string& word : GetParam().command)
+      options.arguments.push_back(word);
+    auto run = std::make_unique<PtyRun>(options);
+    if (access(GetParam().command[0].c_str(), X_OK) != 0) return nullptr;
+    if (!run->WaitUntil([&] { return run->Row(0).rfind("$", 0) == 0; })) return nullptr;
+    return run;
+  }
+
+  // The final key, then, once the shell is back (its prompt after B), its exit with the
+  // program's code.
+  static void EndTheProgramAndTheShell(PtyRun& run) {
+    run.Send(" ");
+    ASSERT_TRUE(run.WaitUntil([&] {
+      const std::string row = run.Row(run.CursorRow());
+      return !row.empty() && row.back() == '$';
+    })) << run.Output();
+    run.Send("exit $?\r");
+    EXPECT_EQ(run.WaitForExit(), 0);
+  }
+
+  static std::string Program() {
+    std::string line;
+    for (const std::string& word : pty_test::CommandUnderTest())
+      line += "'" + word + "' ";
+    return line;
+  }
+};
+
+// Started in the background with SIGTTOU ignored, the program leaves the terminal alone
+// (no clear, the shell's settings) until it is brought to the foreground, then runs.
+TEST_P(InAShell, ABackgroundStartWaitsItsTurn) {
+  const std::unique_ptr<PtyRun> run = StartShell();
+  if (!run) GTEST_SKIP() << GetParam().name << " cannot be started here";
+  run->Send("(trap '' TTOU; exec " + Program() + ") &\r");
+  // Some shells tell of a job's stop only at their next prompt.
+  if (!run->WaitForText("Stopped", 1s)) run->Send("\r");
+  ASSERT_TRUE(run->WaitForText("Stopped", 3s)) << run->Output();
+  const std::size_t before_fg = run->Output().size();
+  EXPECT_EQ(run->Output().find("\033[2J"), std::string::npos) << "the screen was cleared";
+  run->Send("echo hi\r");
+  ASSERT_TRUE(run->WaitUntil([&] {
+    const std::vector<std::string> rows = run->Rows();
+    return std::find(rows.begin(), rows.end(), "hi") != rows.end();
+  })) << run->Output();
+  run->Send("fg\r");
+  ASSERT_TRUE(run->WaitForText(kPromptShown)) << run->Output().substr(before_fg);
+  run->Send("3\r");
+  ASSERT_TRUE(run->WaitForText(kExplanation)) << run->Output().substr(before_fg);
+  EndTheProgramAndTheShell(*run);
+}
+
+// Stopped with half a line typed, continued by `fg` with the rest typed at once: the screen
+// is the program's again (the shell's lines and the terminal's echo gone), the line goes on
+// where it was, and the Enter typed under the shell's settings is an Enter.
+TEST_P(InAShell, AfterAStopTheScreenAndTheLineAreTheProgramsAgain) {
+  const std::unique_ptr<PtyRun> run = StartShell();
+  if (!run) GTEST_SKIP() << GetParam().name << " cannot be started here";
+  run->Send(Program() + "\r");
+  ASSERT_TRUE(run->WaitForText(kPromptShown)) << run->Output();
+  run->Send("1");
+  ASSERT_TRUE(run->WaitForText(kPrompt + "1"));
+  run->SignalForeground(SIGTSTP);
+  ASSERT_TRUE(run->WaitForText("Stopped")) << run->Output();
+  ASSERT_TRUE(run->WaitUntil([&] { return run->Row(run->CursorRow()).rfind("$", 0) == 0; }));
+  run->Send("fg\r2\r");
+  ASSERT_TRUE(run->WaitForText(kExplanation, 3s)) << "the Enter was lost: " << run->Output();
+  EXPECT_EQ(run->Row(0), kPrompt + "12");
+  EXPECT_EQ(run->Row(1), "");
+  EXPECT_EQ(run->Row(2), kHeadingA);
+  EXPECT_EQ(exercise_texts::Numbers(run->Row(3)).size(), 12U);
+  EXPECT_FALSE(run->AnyRowContains("Stopped")) << run->Output();
+  EndTheProgramAndTheShell(*run);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shells, InAShell,
+    testing::Values(ShellCase{"dash", {"/bin/dash", "-i"}},
+                    ShellCase{"bash", {"/bin/bash", "--norc", "--noprofile", "-i"}}),
+    [](const testing::TestParamInfo<ShellCase>& c) { return std::string(c.param.name); });
 
 }  // namespace
