@@ -16,7 +16,8 @@ inline constexpr unsigned kEverywhere = kTerminal | kWindows | kWeb;
 
 inline constexpr int kSuccess = 0;
 // No terminal (or console) to run on, a terminal that does not take raw mode, or --help or
-// --version that cannot be written.
+// --version that cannot be written; also a run that would have ended with 0 but could not
+// give the terminal its settings back.
 inline constexpr int kFailure = 1;
 inline constexpr int kBadArgument = 2;  // an unknown option or an operand
 inline constexpr int kBadNumber = 106;  // run-time error 106: the length is not a number
@@ -43,7 +44,7 @@ inline constexpr std::array kTable = {
     ExitCode{kSuccess, kEverywhere, "a normal run, ended by the final key; --help, --version"},
     ExitCode{kFailure, kTerminal | kWindows,
              "no terminal to run on, or one that does not take raw mode; --help or "
-             "--version cannot be written"},
+             "--version cannot be written; the settings not restored after a normal run"},
     ExitCode{kBadArgument, kTerminal | kWindows, "an unknown option, or an operand"},
     ExitCode{kBadNumber, kEverywhere, "the length is not a number"},
     ExitCode{kHangUp, kTerminal | kWindows,
