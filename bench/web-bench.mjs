@@ -6,28 +6,16 @@
 // The figure: from the start of the navigation to the first animation frame in which the
 // page's text holds the prompt. Then Lighthouse's performance figures of the page, on its
 // mobile and desktop presets (its own throttling).
-import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { chromium } from 'playwright-core';
 import { startServer } from '../scripts/web-server.mjs';
 import { runLighthouse } from '../tests/web/lighthouse-run.mjs';
+import { chromiumPath } from '../tests/web/page-driver.mjs';
 
 const kPrompt = 'Введите длину массива А:=';
 const kProfile = { cpuSlowdown: 4, latencyMs: 150, downKbit: 1600, upKbit: 750 };
-
-function chromiumPath() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
-    try {
-      return execFileSync('sh', ['-c', `command -v ${name}`]).toString().trim();
-    } catch {
-      // the next name
-    }
-  }
-  throw new Error('no Chromium on PATH (or in CHROMIUM)');
-}
 
 // Records, in the page, the first frame whose text holds the prompt.
 function watchForPrompt(prompt) {
