@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <initializer_list>
 #include <span>
 
 #if ARRAY_EXERCISE_NLS
@@ -115,12 +116,37 @@ const char* CatalogueFolder(const char* started_as) {
   }
   return ARRAY_EXERCISE_LOCALEDIR;
 }
+
+// The first of `names` set in the environment and not empty; "" for none.
+std::string_view FirstSet(std::initializer_list<const char*> names) {
+  for (const char* name : names) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && value[0] != '\0') return value;
+  }
+  return {};
+}
+
+// True when the environment asks for the messages as they are, so that the program need not
+// load a locale or a catalogue (the start-up of most runs): the C or POSIX locale, in which
+// LANGUAGE does not count, or, without a LANGUAGE list, C.UTF-8 and the like or English.
+bool PlainEnglish() {
+  const std::string_view locale = FirstSet({"LC_ALL", "LC_MESSAGES", "LANG"});
+  if (locale.empty() || locale == "C" || locale == "POSIX") return true;
+  if (!FirstSet({"LANGUAGE"}).empty()) return false;
+  const auto language = [&locale](std::string_view name) {
+    return locale.starts_with(name) &&
+           (locale.size() == name.size() || locale[name.size()] == '_' ||
+            locale[name.size()] == '.' || locale[name.size()] == '@');
+  };
+  return language("C") || language("en");
+}
 #endif
 
 }  // namespace
 
 void Start([[maybe_unused]] const char* started_as) {
 #if ARRAY_EXERCISE_NLS
+  if (PlainEnglish()) return;
   // The language from LC_MESSAGES, the characters from LC_CTYPE: gettext gives the text in
   // the locale's own character set.
   static_cast<void>(std::setlocale(LC_CTYPE, ""));
