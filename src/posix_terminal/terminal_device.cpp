@@ -199,7 +199,8 @@ void TerminalDevice::TakeRawAgain() {
 
 void TerminalDevice::ActOnSignals() {
   if (!TakeNews(signals_)) return;
-  if (signals_.terminate_signal != 0) throw ProgramEnd{exit_codes::ForSignal(signals_.terminate_signal)};
+  if (signals_.terminate_signal != 0)
+    throw ProgramEnd{exit_codes::ForSignal(signals_.terminate_signal)};
   if (signals_.stop_signal != 0) Suspend();
   if (signals_.continue_signal != 0) {
     // Stopped from outside: whoever had the terminal meanwhile may have changed it.

@@ -272,7 +272,7 @@ struct SettingsCase {
   bool stop;          // a stop and continue at the prompt
   bool runs;          // the exercise runs to its end
   int exit_code;
-  const char* line;   // the whole line said on standard error; nullptr: none
+  const char* line;  // the whole line said on standard error; nullptr: none
 };
 
 void PrintTo(const SettingsCase& c, std::ostream* out) {
@@ -334,8 +334,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Every change interrupted once: taken on the second try, at start and at the end.
         SettingsCase{"eo", false, true, 0, nullptr},
         // Refused at start, or said to be made and not made: the reason where there is one.
-        SettingsCase{"f", false, false, 1, kNoRawEio},
-        SettingsCase{"n", false, false, 1, kNoRaw},
+        SettingsCase{"f", false, false, 1, kNoRawEio}, SettingsCase{"n", false, false, 1, kNoRaw},
         // The same when raw mode is taken again after a stop: the run ends, exit code 1.
         SettingsCase{"oofo", true, false, 1, kNoRawEio},
         SettingsCase{"oono", true, false, 1, kNoRaw},
