@@ -79,8 +79,6 @@ bool TerminalDevice::Open() {
   charset_ = CharsetFor(LocaleCodeset());
   input_.Configure(charset_.input, saved_.c_cc[VQUIT] == _POSIX_VDISABLE ? -1 : saved_.c_cc[VQUIT]);
   signals_.settings = saved_;
-  const char* not_restored = FailureLine(kNotRestored, 0);
-  signals_.not_restored_size = runtime::Append(not_restored, signals_.not_restored, 0);
   signals_.frame = frame_.Data();
   signals_.frame_used = frame_.Used();
   signals_.out_fd = out_fd_;

@@ -1,6 +1,7 @@
 // What a handler does is async-signal-safe: it reads and sets the flags of the one
 // SignalState (volatile sig_atomic_t) and the plain fields the main path filled in before it
-// installed the handlers, saves and restores errno, and calls only write (the wake pipe, the
+// installed the handlers, reads the message table that main filled in at its start
+// (messages::Line), saves and restores errno, and calls only write (the wake pipe, the
 // terminal, standard error), tcsetattr, sigprocmask, sigemptyset, sigaddset, sigaction and
 // raise, all of which POSIX names async-signal-safe.
 #include "posix_terminal/terminal_signals.h"
@@ -11,6 +12,9 @@
 #include <cerrno>
 #include <ctime>
 #include <iterator>
+#include <string_view>
+
+#include "messages/messages.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define ARRAY_EXERCISE_SANITIZED 1
@@ -118,8 +122,8 @@ void OnSignal(int signal) {
 // The settings found at start, from a handler: true when they are back.
 bool EmergencyRestore() {
   if (state->fd < 0 || ApplySettings(*state, state->fd, TCSANOW, state->settings)) return true;
-  [[maybe_unused]] const ssize_t ignored =
-      write(STDERR_FILENO, state->not_restored, state->not_restored_size);
+  const std::string_view line = messages::Line(messages::Id::kNotRestored);  // a table read
+  [[maybe_unused]] const ssize_t ignored = write(STDERR_FILENO, line.data(), line.size());
   return false;
 }
 

@@ -34,9 +34,6 @@ struct SignalState {
   termios raw{};
   const char* frame = nullptr;
   const std::size_t* frame_used = nullptr;
-  // The line for standard error when they cannot be put back (a handler cannot make one).
-  char not_restored[256] = {};
-  std::size_t not_restored_size = 0;
 
   // The actions found at start, given back in reverse order at the end.
   struct SavedAction {

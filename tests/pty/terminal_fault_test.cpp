@@ -343,6 +343,25 @@ INSTANTIATE_TEST_SUITE_P(
         SettingsCase{"ofoo", true, true, 0, kNotRestoredEio},
         SettingsCase{"of", false, true, 1, kNotRestoredEio}));
 
+// A signal that ends the program, where its handler cannot put the settings back: the
+// handler says so in the line the message table holds for it, and the program still ends by
+// that signal.
+TEST(TerminalFaults, AnEndingSignalWhoseRestoreFailsSaysSo) {
+  SeenFile seen;
+  PtyRun run(ShimOptions({"TERMINAL_SHIM_TCSETATTR=of"}, seen.Path()));
+  SKIP_UNLESS_SHIM_WAS_IN(run, seen);
+  TypeOne(run);
+  run.Signal(SIGUSR1);
+  EXPECT_NE(run.WaitForExit(2s), -1) << "still running after SIGUSR1";
+  EXPECT_EQ(run.EndSignal(), SIGUSR1);
+  EXPECT_TRUE(run.WaitUntil(
+      [&] {
+        return HoldsLine(run, "array-exercise: the terminal's settings could not be restored");
+      },
+      1s))
+      << run.Output();
+}
+
 // --- What the compiler cannot see ----------------------------------------------------------
 
 // A run under valgrind's memcheck, through a stop and a resize: no value the program left
