@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "messages/exit_codes.h"
 #include "messages/messages.h"
 #include "runtime/descriptor_io.h"
 #include "runtime/system.h"
@@ -132,7 +133,7 @@ int EndProgram(console::Console& console, int exitCode, const RunError* error, R
   console.Close();
   if (error != nullptr) report.Write(FormatReport(*error).View());
   // A terminal left as the run made it is not a clean end: never 0 then.
-  if (exitCode == 0 && !console.Restored()) return 1;
+  if (exitCode == exit_codes::kSuccess && !console.Restored()) return exit_codes::kFailure;
   return exitCode;
 }
 
