@@ -9,10 +9,9 @@
 import { mkdtempSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { chromium } from 'playwright-core';
 import { startServer } from '../scripts/web-server.mjs';
 import { runLighthouse } from '../tests/web/lighthouse-run.mjs';
-import { chromiumPath } from '../tests/web/page-driver.mjs';
+import { launchChromium } from '../tests/web/page-driver.mjs';
 
 const kPrompt = 'Введите длину массива А:=';
 const kProfile = { cpuSlowdown: 4, latencyMs: 150, downKbit: 1600, upKbit: 750 };
@@ -88,11 +87,7 @@ writeFileSync(join(limitDir, 'index.html'), '<!DOCTYPE html>\n<html lang="ru"><h
   `<title>prompt</title></head><body><pre>${kPrompt} </pre></body></html>\n`);
 const pageServer = await startServer(site, 0);
 const limitServer = await startServer(limitDir, 0);
-const browser = await chromium.launch({
-  executablePath: chromiumPath(),
-  args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync'],
-});
+const browser = await launchChromium();
 try {
   const pageFigures = await measure(browser, `http://127.0.0.1:${pageServer.address().port}/`, runs);
   const limitFigures = await measure(browser, `http://127.0.0.1:${limitServer.address().port}/`, runs);

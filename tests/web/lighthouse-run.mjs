@@ -5,16 +5,14 @@
 import lighthouse from 'lighthouse';
 import desktopConfig from 'lighthouse/core/config/desktop-config.js';
 import puppeteer from 'puppeteer-core';
-import { chromiumPath } from './page-driver.mjs';
+import { chromiumPath, kChromiumFlags } from './page-driver.mjs';
 
 export async function runLighthouse(url, preset) {
   const browser = await puppeteer.launch({
     executablePath: chromiumPath(),
     headless: true,
     // As root (CI, containers) Chromium refuses to start sandboxed, as Playwright knows.
-    args: ['--disable-gpu', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync',
-      ...(process.getuid?.() === 0 ? ['--no-sandbox'] : [])],
+    args: [...kChromiumFlags, ...(process.getuid?.() === 0 ? ['--no-sandbox'] : [])],
   });
   try {
     const port = Number(new URL(browser.wsEndpoint()).port);

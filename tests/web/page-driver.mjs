@@ -29,14 +29,21 @@ export function chromiumPath() {
   throw new Error('no Chromium on PATH (or in CHROMIUM)');
 }
 
+// What the system's Chromium is started with, headless, wherever the page is driven: no
+// connections of its own to anywhere (a closed network refuses them, and they would only
+// slow it down).
+export const kChromiumFlags = ['--disable-gpu', '--disable-quic', '--no-first-run',
+  '--disable-background-networking', '--disable-component-update', '--disable-sync'];
+
+// The system's Chromium, started by Playwright.
+export function launchChromium() {
+  return chromium.launch({ executablePath: chromiumPath(), args: kChromiumFlags });
+}
+
 // The server and the browser, for one test file: { base, browser, close() }.
 export async function startBrowser() {
   const server = await startServer(kSite, 0);
-  const browser = await chromium.launch({
-    executablePath: chromiumPath(),
-    args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync'],
-  });
+  const browser = await launchChromium();
   return {
     base: `http://127.0.0.1:${server.address().port}/`,
     browser,
