@@ -97,12 +97,14 @@ static_assert(kMessages.size() == static_cast<std::size_t>(Id::kCount) && RowsIn
               "kMessages: one row for each Id, in its order");
 
 // The English texts alone, by Id.
-inline constexpr auto kEnglish = [] {
-  std::array<std::string_view, kMessages.size()> english{};
-  for (std::size_t i = 0; i < kMessages.size(); ++i)
+inline constexpr std::size_t kMessageCount = static_cast<std::size_t>(Id::kCount);
+consteval std::array<std::string_view, kMessageCount> EnglishTexts() {
+  std::array<std::string_view, kMessageCount> english{};
+  for (std::size_t i = 0; i < kMessageCount; ++i)
     english[i] = kMessages[i].english;
   return english;
-}();
+}
+inline constexpr std::array<std::string_view, kMessageCount> kEnglish = EnglishTexts();
 
 // Picks the language from the environment and loads its catalogue, if any, found from the
 // program's place (`started_as`: argv[0]). Without a call every message is English.
