@@ -8,10 +8,25 @@
 # folder, or from ARRAY_EXERCISE_LOCALEDIR when it is set (the tests point it at the build's
 # folder).
 #
-# The manual in each of those languages is made of doc/array-exercise.1.in and its
-# translation doc/po/<language>.po by po4a, where it is found (ARRAY_EXERCISE_TRANSLATED_MANUALS).
+# The manual in a language is made of doc/array-exercise.1.in and its translation
+# doc/po/<language>.po by po4a, where it is found (ARRAY_EXERCISE_TRANSLATED_MANUALS).
+#
+# The languages are the files present, nowhere listed: po/<language>.po gives the messages in
+# that language, doc/po/<language>.po the manual (a language without the second simply has
+# no translated manual). A new file is seen at the next build (the folders are globbed again).
 
-set(ARRAY_EXERCISE_LANGUAGES ru)
+file(GLOB catalogue_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/po/*.po)
+file(GLOB manual_translations CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/doc/po/*.po)
+set(ARRAY_EXERCISE_LANGUAGES "")
+foreach(source ${catalogue_sources})
+  get_filename_component(language ${source} NAME_WE)
+  list(APPEND ARRAY_EXERCISE_LANGUAGES ${language})
+endforeach()
+set(ARRAY_EXERCISE_MANUAL_LANGUAGES "")
+foreach(source ${manual_translations})
+  get_filename_component(language ${source} NAME_WE)
+  list(APPEND ARRAY_EXERCISE_MANUAL_LANGUAGES ${language})
+endforeach()
 set(ARRAY_EXERCISE_CATALOGUE_DIR ${CMAKE_BINARY_DIR}/locale)
 
 set(nls_default OFF)
@@ -49,36 +64,35 @@ if(ARRAY_EXERCISE_NLS)
 endif()
 
 set(translated_manuals_default OFF)
-if(NOT WIN32 AND NOT EMSCRIPTEN)
+if(NOT WIN32 AND NOT EMSCRIPTEN AND ARRAY_EXERCISE_MANUAL_LANGUAGES)
   find_program(PO4A_PROGRAM po4a)
   if(PO4A_PROGRAM)
     set(translated_manuals_default ON)
   endif()
 endif()
-option(ARRAY_EXERCISE_TRANSLATED_MANUALS "The manual in each language of the catalogues too (needs po4a)"
+option(ARRAY_EXERCISE_TRANSLATED_MANUALS "The manual in each language of doc/po too (needs po4a)"
   ${translated_manuals_default})
 set(ARRAY_EXERCISE_TRANSLATED_MANUAL_PAGES "")
 if(ARRAY_EXERCISE_TRANSLATED_MANUALS)
   find_program(PO4A_PROGRAM po4a REQUIRED)
   # The translations of the manual's source (doc/po4a.cfg: <language>/array-exercise.1.in
-  # here, the .po files left as they are), then the version filled in as in the English one.
+  # here for each doc/po/<language>.po, the .po files left as they are), then the version
+  # filled in as in the English one.
   # A paragraph whose translation is missing or outdated stays English;
   # `scripts/check-manual --current` names it.
   set(fill_in "")
-  set(translations "")
-  foreach(language ${ARRAY_EXERCISE_LANGUAGES})
+  foreach(language ${ARRAY_EXERCISE_MANUAL_LANGUAGES})
     set(page ${CMAKE_BINARY_DIR}/${language}/array-exercise.1)
     list(APPEND ARRAY_EXERCISE_TRANSLATED_MANUAL_PAGES ${page})
     list(APPEND fill_in COMMAND ${CMAKE_COMMAND} -DIN=${page}.in -DOUT=${page}
       -DPROJECT_VERSION=${PROJECT_VERSION} -P ${CMAKE_SOURCE_DIR}/cmake/configure-file.cmake)
-    list(APPEND translations ${CMAKE_SOURCE_DIR}/doc/po/${language}.po)
   endforeach()
   add_custom_command(OUTPUT ${ARRAY_EXERCISE_TRANSLATED_MANUAL_PAGES}
     COMMAND ${PO4A_PROGRAM} --no-update --force --keep 0 --srcdir ${CMAKE_SOURCE_DIR}
       --destdir ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR}/doc/po4a.cfg
     ${fill_in}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-    DEPENDS ${CMAKE_SOURCE_DIR}/doc/array-exercise.1.in ${translations}
+    DEPENDS ${CMAKE_SOURCE_DIR}/doc/array-exercise.1.in ${manual_translations}
       ${CMAKE_SOURCE_DIR}/doc/po4a.cfg ${CMAKE_SOURCE_DIR}/cmake/configure-file.cmake)
   add_custom_target(translated_manuals ALL DEPENDS ${ARRAY_EXERCISE_TRANSLATED_MANUAL_PAGES})
 endif()

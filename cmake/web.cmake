@@ -16,7 +16,7 @@ set(ARRAY_EXERCISE_WEB_SITE ${CMAKE_BINARY_DIR}/site CACHE PATH "Where the web p
 target_compile_options(array_exercise_core PUBLIC -fexceptions -flto -Oz)
 target_link_options(array-exercise PRIVATE
   -fexceptions -flto -Oz -sMALLOC=emmalloc
-  -sINCOMING_MODULE_JS_API=['instantiateWasm','print','printErr'] -sTEXTDECODER=2
+  -sINCOMING_MODULE_JS_API=['arguments','instantiateWasm','print','printErr'] -sTEXTDECODER=2
   -sSUPPORT_ERRNO=0
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
   -sMODULARIZE=1 -sEXPORT_NAME=createExercise

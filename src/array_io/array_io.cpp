@@ -4,11 +4,11 @@
 #include "runtime/runtime.h"
 
 namespace exercise {
-void EnterArray(std::int16_t& length, IntArray& array) {
+void EnterArray(std::int16_t& length, IntArray& array, std::optional<std::uint32_t> seed) {
   console::Console& textConsole = console::CurrentConsole();
   textConsole.ClearScreen();
   runtime::CheckIo(runtime::Check::kEntryClearScreen);
-  runtime::SeedFromClock();
+  runtime::SeedGenerator(seed);
   textConsole.WriteText(kPrompt.View());
   runtime::CheckIo(runtime::Check::kEntryPrompt);
   const std::int32_t typed = textConsole.ReadInteger();

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "console/cp866.h"
 
@@ -31,10 +32,10 @@ inline constexpr float RandomSpread = 10.0F;
 inline constexpr std::int32_t RandomOffset = 5;
 inline constexpr int ElementWidth = 3;
 
-// Clears the screen, seeds the generator from the clock, asks for the length and fills the
-// array with integers from -5 to 5. Of the number read only the low 16 bits are kept; a
-// length above ArrayCapacity is cut to it.
-void EnterArray(std::int16_t& length, IntArray& array);
+// Clears the screen, seeds the generator (from `seed` when given, else from the clock), asks
+// for the length and fills the array with integers from -5 to 5. Of the number read only the
+// low 16 bits are kept; a length above ArrayCapacity is cut to it.
+void EnterArray(std::int16_t& length, IntArray& array, std::optional<std::uint32_t> seed);
 
 // Writes positions 1 to `count` right-aligned in fields of ElementWidth, with no line end.
 void PrintArray(const std::int16_t& count, const IntArray& array);

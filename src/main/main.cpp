@@ -1,5 +1,6 @@
-// The program entry: the command line, then the exercise on the platform's device (the
-// user's terminal, the Windows console or a web page), which the build picks.
+// The program entry: the command line, then the platform's entry (the user's terminal, the
+// Windows console or a web page, which the build picks): the exercise on its device with the
+// command line's options, or the end of the command line's own answer.
 #include "console/device_entry.h"
 #include "console/screen_model.h"
 #include "main/options.h"
@@ -13,19 +14,16 @@ namespace {
 // Static storage: the model holds the cells of the largest screen.
 console::ScreenModel screen;
 
-int RunExercise(console::Device& device) {
+int RunExercise(console::Device& device, const console::RunOptions& options) {
   screen.Resize(device.Size());
   runtime::StandardOutputReport report;
-  return exercise::RunProgram(device, screen, report);
+  return exercise::RunProgram(device, screen, report, options);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   messages::Start(argc > 0 ? argv[0] : nullptr);
-  const exercise::CommandLine command_line = exercise::ReadCommandLine(argc, argv);
-  if (command_line.action != exercise::CommandLine::Action::kRun) {
-    return exercise::AnswerCommandLine(command_line);
-  }
-  return console::RunOnPlatformDevice(screen, &RunExercise);
+  const console::RunOptions options = exercise::DecideRun(exercise::ReadCommandLine(argc, argv));
+  return console::RunOnPlatformDevice(screen, options, &RunExercise);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <span>
 
 #include "console/utf8.h"
@@ -13,6 +14,9 @@ namespace exercise {
 namespace {
 
 using runtime::Append;
+
+constexpr std::string_view kSeedOption = "--seed";
+constexpr std::string_view kSeedEquals = "--seed=";
 
 // As Append, with nothing that a terminal would act on: control bytes, C1 controls (U+0080
 // to U+009F) and bytes that are no UTF-8 become '?', one for each byte (a C1 control, one
@@ -56,11 +60,27 @@ std::string_view Help() {
 
 }  // namespace
 
+std::optional<std::uint32_t> ReadSeed(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  std::uint64_t value = 0;
+  for (const char digit : text) {
+    if (digit < '0' || digit > '9') return std::nullopt;
+    value = value * 10 + static_cast<std::uint64_t>(digit - '0');
+    if (value > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+  }
+  return static_cast<std::uint32_t>(value);
+}
+
 CommandLine ReadCommandLine(int argc, const char* const* argv) {
   CommandLine result;
   bool help = false;
   bool version = false;
   bool options_ended = false;
+  const auto refuse = [&result](CommandLine::Action action, std::string_view argument) {
+    result.action = action;
+    result.unknown = argument;
+    return result;
+  };
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
     const bool option = !options_ended && argument.size() > 1 && argument[0] == '-';
@@ -70,11 +90,16 @@ CommandLine ReadCommandLine(int argc, const char* const* argv) {
       help = true;
     } else if (option && (argument == "--version" || argument == "-V")) {
       version = true;
+    } else if (option && (argument == kSeedOption || argument.starts_with(kSeedEquals))) {
+      const bool joined = argument != kSeedOption;  // --seed=N
+      if (!joined && i + 1 == argc) return refuse(CommandLine::Action::kSeedMissing, argument);
+      const std::string_view seed = joined ? argument.substr(kSeedEquals.size()) : argv[++i];
+      result.run.seed = ReadSeed(seed);
+      if (!result.run.seed) return refuse(CommandLine::Action::kBadSeed, seed);
     } else {
-      result.action =
-          option ? CommandLine::Action::kUnknownOption : CommandLine::Action::kExtraOperand;
-      result.unknown = argument;
-      return result;
+      return refuse(
+          option ? CommandLine::Action::kUnknownOption : CommandLine::Action::kExtraOperand,
+          argument);
     }
   }
   if (help) {
@@ -99,6 +124,12 @@ int AnswerCommandLine(const CommandLine& command_line) {
     case CommandLine::Action::kExtraOperand:
       what = messages::Id::kExtraOperand;
       break;
+    case CommandLine::Action::kSeedMissing:
+      what = messages::Id::kSeedMissing;
+      break;
+    case CommandLine::Action::kBadSeed:
+      what = messages::Id::kBadSeed;
+      break;
   }
   // One line and the usage line, in one write; the argument cut to a line's worth. A failed
   // write changes nothing: the exit code tells.
@@ -113,6 +144,13 @@ int AnswerCommandLine(const CommandLine& command_line) {
   used = Append(messages::Text(messages::Id::kUsage), message, used);
   static_cast<void>(runtime::WriteStandardError({message.data(), used}));
   return exit_codes::kBadArgument;
+}
+
+console::RunOptions DecideRun(const CommandLine& command_line) {
+  console::RunOptions options = command_line.run;
+  if (command_line.action != CommandLine::Action::kRun)
+    options.answered = AnswerCommandLine(command_line);
+  return options;
 }
 
 }  // namespace exercise

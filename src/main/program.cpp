@@ -11,10 +11,10 @@ std::int16_t lengthA = 0;
 
 namespace {
 
-void RunExercise(console::Console& textConsole) {
+void RunExercise(console::Console& textConsole, const console::RunOptions& options) {
   textConsole.ClearScreen();
   runtime::CheckIo(runtime::Check::kDriverClearScreen);
-  EnterArray(lengthA, arrayA);
+  EnterArray(lengthA, arrayA, options.seed);
   textConsole.WriteLineEnd();
   runtime::CheckIo(runtime::Check::kDriverLineEndAfterInput);
   textConsole.WriteText(kHeadingA.View());
@@ -29,13 +29,14 @@ void RunExercise(console::Console& textConsole) {
 
 }  // namespace
 
-int RunProgram(console::Device& device, console::ScreenModel& screen, runtime::ReportSink& report) {
+int RunProgram(console::Device& device, console::ScreenModel& screen, runtime::ReportSink& report,
+               const console::RunOptions& options) {
   runtime::StartUp();
   arrayA = IntArray{};
   lengthA = 0;
   console::Console textConsole(device, screen);
   try {
-    RunExercise(textConsole);
+    RunExercise(textConsole, options);
     return runtime::EndProgram(textConsole, exit_codes::kSuccess, nullptr, report);
   } catch (const runtime::RunError& error) {
     return runtime::EndProgram(textConsole, error.code, &error, report);

@@ -6,6 +6,7 @@
 #include "array_io/array_io.h"
 #include "console/cp866.h"
 #include "console/device.h"
+#include "console/run_options.h"
 #include "console/screen_model.h"
 #include "runtime/runtime.h"
 
@@ -18,9 +19,11 @@ extern std::int16_t lengthA;
 // The heading of A; it ends in the Cyrillic capital А.
 inline constexpr auto kHeadingA = console::Cp866Text("Вывод массива А");
 
-// Starts the run-time and a console on `device`, runs the exercise once and ends it: the
-// console closed, then the error report (if any) to `report`. Returns the exit code: 0, the
-// run-time error code, 255 after the break, or the device's own end (a signal, a hang-up).
-int RunProgram(console::Device& device, console::ScreenModel& screen, runtime::ReportSink& report);
+// Starts the run-time and a console on `device`, runs the exercise once with the command
+// line's `options` and ends it: the console closed, then the error report (if any) to
+// `report`. Returns the exit code: 0, the run-time error code, 255 after the break, or the
+// device's own end (a signal, a hang-up).
+int RunProgram(console::Device& device, console::ScreenModel& screen, runtime::ReportSink& report,
+               const console::RunOptions& options);
 
 }  // namespace exercise

@@ -19,7 +19,7 @@ inline constexpr int kSuccess = 0;
 // --version that cannot be written; also a run that would have ended with 0 but could not
 // give the terminal its settings back.
 inline constexpr int kFailure = 1;
-inline constexpr int kBadArgument = 2;  // an unknown option or an operand
+inline constexpr int kBadArgument = 2;  // an unknown option, an operand, a bad seed
 inline constexpr int kBadNumber = 106;  // run-time error 106: the length is not a number
 // A signal that ends the program: 128 + its number, as the shells report one.
 inline constexpr int kSignalBase = 128;
@@ -45,7 +45,9 @@ inline constexpr std::array kTable = {
     ExitCode{kFailure, kTerminal | kWindows,
              "no terminal to run on, or one that does not take raw mode; --help or "
              "--version cannot be written; the settings not restored after a normal run"},
-    ExitCode{kBadArgument, kTerminal | kWindows, "an unknown option, or an operand"},
+    ExitCode{kBadArgument, kEverywhere,
+             "an unknown option, an operand, or a seed that is not one (missing, not a "
+             "number from 0 to 4294967295)"},
     ExitCode{kBadNumber, kEverywhere, "the length is not a number"},
     ExitCode{kHangUp, kTerminal | kWindows,
              "SIGHUP, the terminal hung up; the console window closed, logoff, shutdown"},

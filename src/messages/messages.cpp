@@ -16,8 +16,6 @@ namespace messages {
 namespace {
 
 constexpr std::size_t kCount = kEnglish.size();
-static_assert(static_cast<std::size_t>(Id::kDescriptorTooHigh) + 1 == kCount,
-              "one English text for each message");
 
 constexpr std::string_view kSeparator = ": ";
 

@@ -26,6 +26,8 @@ enum class Id {
   kSeeReadme,      // the help's last line on Windows
   kUnknownOption,  // %s: the option, made showable
   kExtraOperand,   // %s: the operand, made showable
+  kSeedMissing,    // %s: the option that wants the seed after it
+  kBadSeed,        // %s: the seed given, made showable
   kWriteError,     // %s: the system's reason
   kTheReport,      // %s: the report that could not be written, after a write error
   kNoTerminal,
@@ -33,44 +35,76 @@ enum class Id {
   kNoRawMode,
   kNotRestored,
   kDescriptorTooHigh,  // where only select() can wait on a terminal, beyond its sets
+  kCount,              // not a message: how many there are
 };
 
-// Every message in English (the key of its translation), by Id. Every line of the help fits
-// 79 columns (a terminal of 80 without touching the last one).
-inline constexpr std::array<std::string_view, 13> kEnglish = {
-    "Usage: array-exercise [--help | --version]\n",
-    "\n"
-    "An exercise on integer arrays, on the terminal (or the Windows console). It\n"
-    "asks for the length of an array A, fills A with random integers from -5 to 5\n"
-    "and shows it, shows B, the elements of A from -1 to 2 in their order, and\n"
-    "waits for one key.\n"
-    "\n"
-    "While the length is typed:\n"
-    "  Backspace, Ctrl+H, Ctrl+S  erase the last character\n"
-    "  Esc, Ctrl+A                erase the whole line\n"
-    "  Ctrl+D, Ctrl+F             restore the next, or every, character typed before\n"
-    "  Enter                      end the line\n"
-    "  Ctrl+\\                     break: ^C and exit code 255 (Windows: Ctrl+Break)\n"
-    "At the end any key ends the program.\n"
-    "\n"
-    "Exit status: 0 a normal run; 1 no terminal, or a write error; 2 a bad option;\n"
-    "106 the length is not a number; 129 hang-up; 143 SIGTERM; 255 the break.\n"
-    "\n"
-    "  -h, --help     show this help and exit\n"
-    "  -V, --version  show the version and exit\n"
-    "\n",
-    "See array-exercise(1).\n",
-    "See README.txt, beside array-exercise.exe.\n",
-    "unknown option '%s'",
-    "extra operand '%s'",
-    "write error: %s",
-    " (the report: %s)",
-    "no terminal to run on (cannot open /dev/tty)",
-    "no console to run on (cannot open CONIN$)",
-    "the terminal cannot be put in raw mode",
-    "the terminal's settings could not be restored",
-    "too many files open to wait on the terminal",
+struct Message {
+  Id id;
+  std::string_view english;  // the text, and the key of its translation
 };
+
+// Every message in English, a row for each Id in its order. Every line of the help fits 79
+// columns (a terminal of 80 without touching the last one).
+inline constexpr std::array kMessages{
+    Message{Id::kUsage, "Usage: array-exercise [--seed N] [--help | --version]\n"},
+    Message{Id::kHelp,
+            "\n"
+            "An exercise on integer arrays, on the terminal (or the Windows console). It\n"
+            "asks for the length of an array A, fills A with random integers from -5 to 5\n"
+            "and shows it, shows B, the elements of A from -1 to 2 in their order, and\n"
+            "waits for one key.\n"
+            "\n"
+            "While the length is typed:\n"
+            "  Backspace, Ctrl+H, Ctrl+S  erase the last character\n"
+            "  Esc, Ctrl+A                erase the whole line\n"
+            "  Ctrl+D, Ctrl+F             restore the next, or every, character typed before\n"
+            "  Enter                      end the line\n"
+            "  Ctrl+\\                     break: ^C and exit code 255 (Windows: Ctrl+Break)\n"
+            "At the end any key ends the program.\n"
+            "\n"
+            "Exit status: 0 a normal run; 1 no terminal, or a write error; 2 a bad option;\n"
+            "106 the length is not a number; 129 hang-up; 143 SIGTERM; 255 the break.\n"
+            "\n"
+            "      --seed N   start the random numbers from N, a whole number from 0 to\n"
+            "                 4294967295, instead of the clock: the same N and length give\n"
+            "                 the same array A (--seed=N too)\n"
+            "  -h, --help     show this help and exit\n"
+            "  -V, --version  show the version and exit\n"
+            "\n"},
+    Message{Id::kSeeManual, "See array-exercise(1).\n"},
+    Message{Id::kSeeReadme, "See README.txt, beside array-exercise.exe.\n"},
+    Message{Id::kUnknownOption, "unknown option '%s'"},
+    Message{Id::kExtraOperand, "extra operand '%s'"},
+    Message{Id::kSeedMissing, "option '%s' needs a seed: a whole number from 0 to 4294967295"},
+    Message{Id::kBadSeed, "invalid seed '%s': a whole number from 0 to 4294967295 is needed"},
+    Message{Id::kWriteError, "write error: %s"},
+    Message{Id::kTheReport, " (the report: %s)"},
+    Message{Id::kNoTerminal, "no terminal to run on (cannot open /dev/tty)"},
+    Message{Id::kNoConsole, "no console to run on (cannot open CONIN$)"},
+    Message{Id::kNoRawMode, "the terminal cannot be put in raw mode"},
+    Message{Id::kNotRestored, "the terminal's settings could not be restored"},
+    Message{Id::kDescriptorTooHigh, "too many files open to wait on the terminal"},
+};
+
+// Each message's row stands at its Id's own index, so that a look-up is an index.
+consteval bool RowsInIdOrder() {
+  for (std::size_t i = 0; i < kMessages.size(); ++i) {
+    if (static_cast<std::size_t>(kMessages[i].id) != i) return false;
+  }
+  return true;
+}
+static_assert(kMessages.size() == static_cast<std::size_t>(Id::kCount) && RowsInIdOrder(),
+              "kMessages: one row for each Id, in its order");
+
+// The English texts alone, by Id.
+inline constexpr std::size_t kMessageCount = static_cast<std::size_t>(Id::kCount);
+consteval std::array<std::string_view, kMessageCount> EnglishTexts() {
+  std::array<std::string_view, kMessageCount> english{};
+  for (std::size_t i = 0; i < kMessageCount; ++i)
+    english[i] = kMessages[i].english;
+  return english;
+}
+inline constexpr std::array<std::string_view, kMessageCount> kEnglish = EnglishTexts();
 
 // Picks the language from the environment and loads its catalogue, if any, found from the
 // program's place (`started_as`: argv[0]). Without a call every message is English.

@@ -7,7 +7,9 @@
 
 namespace console {
 
-int RunOnPlatformDevice(const ScreenModel& /*screen*/, DeviceProgram program) {
+int RunOnPlatformDevice(const ScreenModel& /*screen*/, const RunOptions& options,
+                        DeviceProgram program) {
+  if (options.answered) return *options.answered;
   TerminalDevice device;
   if (!device.Open()) {
     if (device.OpenFailure() != nullptr) {  // a terminal, but not one to run on
@@ -17,7 +19,7 @@ int RunOnPlatformDevice(const ScreenModel& /*screen*/, DeviceProgram program) {
     runtime::WriteStandardError(messages::Line(messages::Id::kNoTerminal));
     return exit_codes::kFailure;
   }
-  return program(device);
+  return program(device, options);
 }
 
 }  // namespace console

@@ -40,6 +40,14 @@ void SeedFromClock() {
   randomSeed = SeedFor(time_of_day_source());
 }
 
+void SeedGenerator(std::optional<std::uint32_t> given) {
+  if (given) {
+    randomSeed = *given;
+  } else {
+    SeedFromClock();
+  }
+}
+
 long double RandomFraction() {
   randomSeed = randomSeed * kMultiplier + 1;  // mod 2^32 by unsigned arithmetic
   const auto signed_state = static_cast<std::int32_t>(randomSeed);

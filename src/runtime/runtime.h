@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -33,6 +34,8 @@ void StartUp();
 // seconds * 2^24 + hundredths * 2^16 + hours * 2^8 + minutes.
 std::uint32_t SeedFor(TimeOfDay time);
 void SeedFromClock();
+// The generator's start: `given` when there is one (the command line's seed), else the clock.
+void SeedGenerator(std::optional<std::uint32_t> given);
 
 // One step of the generator, then r with 0 <= r < 1 made from the new state.
 long double RandomFraction();

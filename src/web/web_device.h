@@ -15,6 +15,17 @@
 // The break key is Ctrl+\ as on terminals (the page sends it as the key 28, in its place
 // among the others), and Ctrl+Break itself (the page marks the break at once). The screen is
 // the page's 80 by 25.
+//
+// The start and the end, between the page and the program:
+// - the page passes the program's arguments in the module's `arguments` option, as a command
+//   line's after the program's name: `['--seed', N]` for the page's `?seed=N`, nothing when
+//   the address has no seed (the run then takes its numbers from the clock);
+// - the program's messages go to standard error (the module's `printErr`), the answers of
+//   --help and --version to standard output (`print`), as on a terminal;
+// - every end calls the page's `exerciseFinished(code)` exactly once, with the exit code: the
+//   end of a run, and the command line's own answer too, when no run starts (2 after a bad
+//   option or seed, its message on `printErr` first; 0 after --help or --version). The entry
+//   (web_device_entry.cpp) makes that call, through Finish.
 #pragma once
 
 #include <array>

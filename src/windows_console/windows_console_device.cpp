@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "console/cp866.h"
+#include "messages/messages.h"
+#include "runtime/runtime.h"
 #include "windows_console/windows_keys.h"
 
 namespace console {
@@ -21,19 +23,39 @@ DWORD saved_input_mode = 0;
 DWORD saved_output_mode = 0;
 CONSOLE_CURSOR_INFO saved_cursor{};
 
-void RestoreConsole() {
-  SetConsoleMode(input, saved_input_mode);
-  SetConsoleMode(output, saved_output_mode);
-  SetConsoleCursorInfo(output, &saved_cursor);
-}
-
-BOOL WINAPI OnControl(DWORD event) {
-  return WindowsConsoleDevice::OnControlEvent(event) ? TRUE : FALSE;
-}
-
 HANDLE OpenConsole(const wchar_t* name) {
   return CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                      nullptr, OPEN_EXISTING, 0, nullptr);
+}
+
+// The console's own calls: its input and output opened, their modes and the cursor saved.
+bool TakeConsole() {
+  input = OpenConsole(L"CONIN$");
+  output = OpenConsole(L"CONOUT$");
+  if (input != INVALID_HANDLE_VALUE && output != INVALID_HANDLE_VALUE &&
+      GetConsoleMode(input, &saved_input_mode) != 0 &&
+      GetConsoleMode(output, &saved_output_mode) != 0) {
+    GetConsoleCursorInfo(output, &saved_cursor);
+    return true;
+  }
+  if (input != INVALID_HANDLE_VALUE) CloseHandle(input);
+  if (output != INVALID_HANDLE_VALUE) CloseHandle(output);
+  input = output = INVALID_HANDLE_VALUE;
+  return false;
+}
+
+// The modes and the cursor put back; false when the console refused any of them.
+bool GiveConsoleBack() {
+  const bool input_mode = SetConsoleMode(input, saved_input_mode) != 0;
+  const bool output_mode = SetConsoleMode(output, saved_output_mode) != 0;
+  const bool cursor = SetConsoleCursorInfo(output, &saved_cursor) != 0;
+  return input_mode && output_mode && cursor;
+}
+
+WindowsConsoleDevice::SettingsCalls settings_calls{&TakeConsole, &GiveConsoleBack};
+
+BOOL WINAPI OnControl(DWORD event) {
+  return WindowsConsoleDevice::OnControlEvent(event) ? TRUE : FALSE;
 }
 
 bool WindowOf(CONSOLE_SCREEN_BUFFER_INFO& info) {
@@ -56,25 +78,19 @@ bool WindowsConsoleDevice::OnControlEvent(unsigned long event) {
     case CTRL_CLOSE_EVENT:
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT:
-      if (input != INVALID_HANDLE_VALUE) RestoreConsole();
+      if (input != INVALID_HANDLE_VALUE) static_cast<void>(settings_calls.give_back());
       ExitProcess(kConsoleClosedExitCode);
     default:
       return false;
   }
 }
 
+WindowsConsoleDevice::SettingsCalls WindowsConsoleDevice::UseSettingsCalls(SettingsCalls calls) {
+  return std::exchange(settings_calls, calls);
+}
+
 bool WindowsConsoleDevice::Open() {
-  input = OpenConsole(L"CONIN$");
-  output = OpenConsole(L"CONOUT$");
-  if (input == INVALID_HANDLE_VALUE || output == INVALID_HANDLE_VALUE ||
-      GetConsoleMode(input, &saved_input_mode) == 0 ||
-      GetConsoleMode(output, &saved_output_mode) == 0) {
-    if (input != INVALID_HANDLE_VALUE) CloseHandle(input);
-    if (output != INVALID_HANDLE_VALUE) CloseHandle(output);
-    input = output = INVALID_HANDLE_VALUE;
-    return false;
-  }
-  GetConsoleCursorInfo(output, &saved_cursor);
+  if (!settings_calls.take()) return false;
   wake_event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
   break_requested = false;
   ctrl_c_keys = 0;
@@ -82,6 +98,7 @@ bool WindowsConsoleDevice::Open() {
   SetConsoleMode(input, ENABLE_WINDOW_INPUT);       // no processed, line or echo input
   SetConsoleMode(output, ENABLE_PROCESSED_OUTPUT);  // 7, 8, 10, 13 act; no wrap at the end
   open_ = true;
+  restored_ = true;
   return true;
 }
 
@@ -89,13 +106,15 @@ void WindowsConsoleDevice::Close() {
   if (!open_) return;
   open_ = false;
   WriteOut(false);
-  RestoreConsole();
+  restored_ = settings_calls.give_back();
   SetConsoleCtrlHandler(&OnControl, FALSE);
-  CloseHandle(input);
-  CloseHandle(output);
+  if (input != INVALID_HANDLE_VALUE) CloseHandle(input);
+  if (output != INVALID_HANDLE_VALUE) CloseHandle(output);
   CloseHandle(wake_event);
   input = output = INVALID_HANDLE_VALUE;
   wake_event = nullptr;
+  // As the terminal says it: the console is left as the run made it.
+  if (!restored_) runtime::WriteStandardError(messages::Line(messages::Id::kNotRestored));
 }
 
 ScreenSize WindowsConsoleDevice::Size() {

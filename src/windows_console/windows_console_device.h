@@ -16,7 +16,8 @@
 // Ctrl+Break marks the break. A Ctrl+C that the console still signals (some consoles do
 // even with processed input off) is Ctrl+C the key, byte 3. Closing the window, logoff and shutdown
 // end at once with the console restored. The modes and the cursor in force at start are put back on
-// every end.
+// every end; when the console refuses them, one line on standard error says so and a run that
+// would have ended with 0 ends with 1, as on a terminal.
 #pragma once
 
 #include <array>
@@ -51,6 +52,18 @@ class WindowsConsoleDevice final : public Device {
   bool BreakMarked() override;
   void DropWaitingKeys() override;
   void Close() override;
+  // After Close: false when the console's modes or cursor could not be put back (Close has
+  // said so on standard error then).
+  bool Restored() const override { return restored_; }
+
+  // How Open takes the console (CONIN$ and CONOUT$ opened, their modes and the cursor saved)
+  // and Close gives its settings back, each true when the console did it: the console API's
+  // own calls, or a test's stand-ins. Returns the calls in use before.
+  struct SettingsCalls {
+    bool (*take)();
+    bool (*give_back)();
+  };
+  static SettingsCalls UseSettingsCalls(SettingsCalls calls);
 
   // What the console control handler does with an event (it runs on a thread of its own);
   // true when the event was handled.
@@ -58,6 +71,7 @@ class WindowsConsoleDevice final : public Device {
 
  private:
   bool open_ = false;
+  bool restored_ = true;
   bool break_marked_ = false;
   bool resized_ = false;
   Key repeated_key_;

@@ -7,13 +7,15 @@
 
 namespace console {
 
-int RunOnPlatformDevice(const ScreenModel& /*screen*/, DeviceProgram program) {
+int RunOnPlatformDevice(const ScreenModel& /*screen*/, const RunOptions& options,
+                        DeviceProgram program) {
+  if (options.answered) return *options.answered;
   WindowsConsoleDevice device;
   if (!device.Open()) {
     runtime::WriteStandardError(messages::Line(messages::Id::kNoConsole));
     return exit_codes::kFailure;
   }
-  return program(device);
+  return program(device, options);
 }
 
 }  // namespace console

@@ -208,7 +208,7 @@ TEST(StandardStreams, AStandardOutputThatWouldBlockIsWaitedFor) {
     EXPECT_EQ(outcome.err, "");
     ASSERT_GE(out.size(), filled);
     EXPECT_EQ(out.substr(0, 42), std::string(42, 'x'));
-    EXPECT_EQ(out.substr(filled, 29), "Usage: array-exercise [--help");
+    EXPECT_EQ(out.substr(filled, 29), "Usage: array-exercise [--seed");
     EXPECT_EQ(out.back(), '\n');
     // Waiting 0.6 s in a loop of failed writes costs about as much CPU time.
     EXPECT_LT(outcome.cpu_seconds, 0.3) << "the program spun while standard output was full";
@@ -303,7 +303,7 @@ TEST(StandardStreams, AnErrorReportThatCannotBeWrittenKeeps106AndSaysSo) {
 // An unknown option or an extra operand is shown as typed, but for what a terminal would act
 // on: the edges of the control bytes and of the C1 controls (as UTF-8).
 TEST(CommandLine, AnArgumentIsShownWithoutWhatATerminalActsOn) {
-  const std::string usage = "'\nUsage: array-exercise [--help | --version]\n";
+  const std::string usage = "'\nUsage: array-exercise [--seed N] [--help | --version]\n";
   const struct {
     std::vector<std::string> arguments;
     std::string err;

@@ -167,13 +167,13 @@ std::string FirstLine(const std::string& text) {
 TEST(TerminalLocale, TheCommandLineSpeaksTheLanguageOfTheLocale) {
   if (const std::string why = NoTranslationsHere(); !why.empty()) GTEST_SKIP() << why;
   const Answers english = {
-      "Usage: array-exercise [--help | --version]\n",
+      "Usage: array-exercise [--seed N] [--help | --version]\n",
       "array-exercise: unknown option '--bogus'\n",
       "array-exercise: write error: No space left on device\n",
       "array-exercise: no terminal to run on (cannot open /dev/tty)\n",
   };
   const Answers russian = {
-      "Использование: array-exercise [--help | --version]\n",
+      "Использование: array-exercise [--seed N] [--help | --version]\n",
       "array-exercise: неизвестный параметр «--bogus»\n",
       "array-exercise: ошибка записи: ",
       "array-exercise: нет терминала для работы (не удаётся открыть /dev/tty)\n",

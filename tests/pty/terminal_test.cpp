@@ -102,6 +102,25 @@ TEST(Terminal, TypicalRunRowByRow) {
   EXPECT_EQ(run.CursorColumn(), static_cast<int>(run.Row(7).size()));
 }
 
+// A seed on the command line gives the same A at every run, in both of its forms; the last
+// one given counts.
+TEST(Terminal, TheSeedGivesTheSameArrayEveryTime) {
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--seed", "42"}, {"--seed=42"}, {"--seed", "7", "--seed", "42"}}) {
+    Options options;
+    options.arguments = arguments;
+    PtyRun run(options);
+    AnswerPrompt(run, "5\r");
+    WaitForB(run);
+    EXPECT_EQ(run.Row(0), kPrompt + "5");
+    EXPECT_EQ(run.Row(3), "  3 -1  2  2  0") << testing::PrintToString(arguments);
+    EXPECT_EQ(run.Row(7), " -1  2  2  0");
+    run.Send(" ");
+    EXPECT_EQ(run.WaitForExit(), 0);
+    ExpectRestored(run);
+  }
+}
+
 TEST(Terminal, ShortAndWrappedLengths) {
   const struct {
     std::string typed;
@@ -475,9 +494,13 @@ std::size_t Columns(const std::string& line) {
 // Answered without a terminal, on the stream each belongs to. The program takes no operands:
 // a word, `-`, and anything after `--` is one.
 TEST(CommandLine, HelpVersionAndUnknownOptions) {
-  const std::string usage = "Usage: array-exercise [--help | --version]\n";
+  const std::string usage = "Usage: array-exercise [--seed N] [--help | --version]\n";
   const std::string unknown = "array-exercise: unknown option '";
   const std::string operand = "array-exercise: extra operand '";
+  const std::string missing = "array-exercise: option '--seed";
+  const std::string missing_end = "' needs a seed: a whole number from 0 to 4294967295\n";
+  const std::string bad_seed = "array-exercise: invalid seed '";
+  const std::string seed_range = "a whole number from 0 to 4294967295 is needed\n";
   const struct {
     std::vector<std::string> arguments;
     int exit_code;
@@ -496,6 +519,28 @@ TEST(CommandLine, HelpVersionAndUnknownOptions) {
       {{"--", "--"}, 2, "", operand + "--'\n" + usage},
       {{"-"}, 2, "", operand + "-'\n" + usage},
       {{"-h", "x\033[2J"}, 2, "", operand + "x?[2J'\n" + usage},
+      // A seed that is not one: missing, empty, not decimal digits, beyond 32 bits. It
+      // decides before --help, as any argument not understood does.
+      {{"--seed"}, 2, "", missing + missing_end + usage},
+      {{"--help", "--seed"}, 2, "", missing + missing_end + usage},
+      {{"--seed", ""}, 2, "", bad_seed + "': " + seed_range + usage},
+      {{"--seed="}, 2, "", bad_seed + "': " + seed_range + usage},
+      {{"--seed", "abc", "--help"}, 2, "", bad_seed + "abc': " + seed_range + usage},
+      {{"--seed=-1"}, 2, "", bad_seed + "-1': " + seed_range + usage},
+      {{"--seed", "+1"}, 2, "", bad_seed + "+1': " + seed_range + usage},
+      {{"--seed", " 1"}, 2, "", bad_seed + " 1': " + seed_range + usage},
+      {{"--seed", "0x10"}, 2, "", bad_seed + "0x10': " + seed_range + usage},
+      {{"--seed", "4294967296"}, 2, "", bad_seed + "4294967296': " + seed_range + usage},
+      {{"--seed=99999999999999999999"},
+       2,
+       "",
+       bad_seed + "99999999999999999999': " + seed_range + usage},
+      {{"--seed", "\033[2J"}, 2, "", bad_seed + "?[2J': " + seed_range + usage},
+      {{"--seeds=1"}, 2, "", unknown + "--seeds=1'\n" + usage},
+      {{"--", "--seed", "1"}, 2, "", operand + "--seed'\n" + usage},
+      // A good seed, then --help: the help. The largest seed, then no terminal: a run.
+      {{"--seed", "4294967295", "--help"}, 0, usage, ""},
+      {{"--seed=0"}, 1, "", "array-exercise: no terminal to run on (cannot open /dev/tty)\n"},
       // Cyrillic stays; a C1 control (as UTF-8, and raw) and a stray byte do not.
       {{"д\xc2\x9b\x9b\xff"}, 2, "", operand + "д?\?\?'\n" + usage},
       // Characters of two, three and four bytes stay whole, the first and last of each length.

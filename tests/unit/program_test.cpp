@@ -31,7 +31,9 @@ struct ProgramRun {
     runtime::SetTimeOfDaySource(&TypicalClock);
   }
   ~ProgramRun() { runtime::SetTimeOfDaySource(&runtime::LocalTimeOfDay); }
-  int Start() { return exercise::RunProgram(device, screen, report); }
+  int Start(const console::RunOptions& options = {}) {
+    return exercise::RunProgram(device, screen, report, options);
+  }
 
   ScriptedDevice device;
   ScreenModel screen;
@@ -54,6 +56,26 @@ TEST(Program, TypicalRunRowByRow) {
   EXPECT_EQ(run.device.Clears(), 2);  // the driver's clear, then the entry's
   EXPECT_EQ(run.report.Text(), "");
   EXPECT_EQ(exercise::lengthA, 5);
+}
+
+// A seed from the command line, not the clock, starts the generator: the same A at any time
+// of day. From state 42 the steps are 1365616851, 3768653856, 882243745, 673767206, 84669375.
+TEST(Program, TheSeedGivenStartsTheGeneratorInsteadOfTheClock) {
+  const struct {
+    std::uint32_t seed;
+    std::string a;
+  } cases[] = {
+      {42, "  3 -1  2  2  0"},
+      {0, "  0  0 -1  2  3"},
+      {4294967295U, "  0  2 -5  1 -1"},
+  };
+  for (const auto& c : cases) {
+    ProgramRun run;  // its clock would give 3, -1, 0, 5, 2
+    run.device.Type("5\r");
+    run.device.Press(Key::Byte(' '));
+    EXPECT_EQ(run.Start({.answered = std::nullopt, .seed = c.seed}), 0);
+    EXPECT_EQ(Rows(run.screen).at(3), c.a) << c.seed;
+  }
 }
 
 // Code page 866 bytes for UTF-8 text, as a string to compare frames with.

@@ -5,6 +5,13 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <span>
+#include <string>
+
+#include "console/console.h"
+#include "console/screen_model.h"
+#include "runtime/runtime.h"
+
 namespace {
 
 using console::WindowsConsoleDevice;
@@ -19,6 +26,40 @@ TEST(WindowsConsoleDevice, CtrlBreakMarksTheBreakAndCtrlCIsTheKey) {
   EXPECT_TRUE(WindowsConsoleDevice::OnControlEvent(CTRL_BREAK_EVENT));
   EXPECT_TRUE(device.BreakMarked());
   EXPECT_FALSE(WindowsConsoleDevice::OnControlEvent(0x7F));  // not ours: the next handler's
+}
+
+class NoReport final : public runtime::ReportSink {
+ public:
+  void Write(std::span<const char> /*text*/) override {}
+};
+
+// A console that does not take its settings back: one line says so, and a run that would
+// have ended with 0 ends with 1; one that does: nothing said, 0. A stand-in console, so that
+// no real one is needed (Wine has none without a terminal).
+TEST(WindowsConsoleDevice, SettingsNotGivenBackAreSaidAndTheEndIsNotClean) {
+  const struct {
+    bool (*give_back)();
+    std::string said;
+    int exit_code;
+  } cases[] = {
+      {[] { return false; }, "array-exercise: the terminal's settings could not be restored\n", 1},
+      {[] { return true; }, "", 0},
+  };
+  for (const auto& c : cases) {
+    const WindowsConsoleDevice::SettingsCalls before =
+        WindowsConsoleDevice::UseSettingsCalls({[] { return true; }, c.give_back});
+    WindowsConsoleDevice device;
+    ASSERT_TRUE(device.Open());
+    console::ScreenModel screen(device.Size());
+    console::Console text_console(device, screen);
+    NoReport report;
+    testing::internal::CaptureStderr();
+    const int exit_code = runtime::EndProgram(text_console, 0, nullptr, report);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said);
+    EXPECT_EQ(exit_code, c.exit_code);
+    EXPECT_EQ(device.Restored(), c.exit_code == 0);
+    WindowsConsoleDevice::UseSettingsCalls(before);
+  }
 }
 
 // The device reads one input event at a time: the events after the key it was asked for

@@ -72,6 +72,29 @@ TEST_F(Wine, TypicalRunRowByRow) {
   EXPECT_EQ(run->WaitForExit(std::chrono::seconds(30)), 0);
 }
 
+// The seed gives the A it gives on a POSIX terminal and on the page; a seed that is not one
+// is exit code 2 and its line, before any console is taken.
+TEST_F(Wine, TheSeedGivesTheSameArrayAsOnEveryDevice) {
+  const std::string exe = options_.arguments[0];
+  options_.arguments = {exe, "--seed", "42"};
+  auto run = Start();
+  run->Send("5\r");
+  ASSERT_TRUE(run->WaitForText(kExplanation)) << run->Output();
+  ASSERT_TRUE(run->WaitUntil([&] { return run->Row(7) == " -1  2  2  0"; })) << run->Output();
+  EXPECT_EQ(run->Row(3), "  3 -1  2  2  0");
+  run->Send(" ");
+  EXPECT_EQ(run->WaitForExit(std::chrono::seconds(30)), 0);
+
+  const pty_test::DetachedResult bad =
+      pty_test::RunWithoutTerminal({options_.program, exe, "--seed=4294967296"});
+  EXPECT_EQ(bad.exit_code, 2);
+  EXPECT_EQ(bad.err.rfind("array-exercise: invalid seed '4294967296': a whole number from 0 to "
+                          "4294967295 is needed\r\n",
+                          0),
+            0U)
+      << bad.err;
+}
+
 TEST_F(Wine, AMalformedLengthStopsWithTheReport) {
   auto run = Start();
   run->Send("5x\r");
