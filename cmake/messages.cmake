@@ -34,6 +34,8 @@ if(ARRAY_EXERCISE_NLS)
   # a tarball may put the prefix elsewhere than the build's.
   file(RELATIVE_PATH from_bindir ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LOCALEDIR})
   set_property(SOURCE src/messages/messages.cpp APPEND PROPERTY COMPILE_DEFINITIONS
+    ARRAY_EXERCISE_NLS=1)
+  set_property(SOURCE src/messages/catalogue.cpp APPEND PROPERTY COMPILE_DEFINITIONS
     ARRAY_EXERCISE_NLS=1 ARRAY_EXERCISE_LOCALEDIR="${CMAKE_INSTALL_FULL_LOCALEDIR}"
     ARRAY_EXERCISE_LOCALEDIR_FROM_BINDIR="${from_bindir}")
   foreach(language ${ARRAY_EXERCISE_LANGUAGES})
