@@ -22,8 +22,11 @@ int RunExercise(console::Device& device) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  messages::Start(argc > 0 ? argv[0] : nullptr);
   const exercise::CommandLine command_line = exercise::ReadCommandLine(argc, argv);
+  // The version line is no message: it needs no catalogue.
+  if (command_line.action != exercise::CommandLine::Action::kVersion) {
+    messages::Start(argc > 0 ? argv[0] : nullptr);
+  }
   if (command_line.action != exercise::CommandLine::Action::kRun) {
     return exercise::AnswerCommandLine(command_line);
   }

@@ -8,6 +8,11 @@
 #include <libintl.h>
 
 #include <clocale>
+#include <cwchar>
+#include <cwctype>
+#include <span>
+
+#include "console/utf8.h"
 
 #include "messages/catalogue.h"
 #endif
@@ -22,9 +27,11 @@ static_assert(static_cast<std::size_t>(Id::kDescriptorTooHigh) + 1 == kCount,
 constexpr std::string_view kSeparator = ": ";
 
 // Each message as a line of its own, one after the other: the English ones from the start,
-// the translated ones once Start() has run.
+// the translated ones once Start() has run. Room for every text, translated or English.
+constexpr std::size_t kLineFrame = kProgram.size() + kSeparator.size() + 1;
+
 struct Lines {
-  std::array<char, 16384> bytes{};
+  std::array<char, kTextRoom + kEnglishSize + kCount * kLineFrame> bytes{};
   std::array<std::size_t, kCount + 1> starts{};
 };
 
@@ -58,6 +65,34 @@ constinit Lines composed = EnglishLines();
 
 #if ARRAY_EXERCISE_NLS
 constexpr char kDomain[] = "array-exercise";
+
+// `text` after the `used` bytes of `out`, which has room for it: each character of the
+// locale that a terminal would act on instead of showing it (a control but the line end:
+// utf8::IsControl, or what the locale calls one) and each byte that begins no character is
+// a '?' (one for the character).
+std::size_t PutShowable(std::string_view text, std::span<char> out, std::size_t used) {
+  std::mbstate_t state{};
+  for (std::size_t i = 0; i < text.size();) {
+    wchar_t wide = 0;
+    const std::size_t length = std::mbrtowc(&wide, text.data() + i, text.size() - i, &state);
+    if (length == 0 || length > text.size() - i) {  // a NUL, or no character
+      state = {};
+      out[used++] = '?';
+      ++i;
+      continue;
+    }
+    const bool control = std::iswcntrl(static_cast<std::wint_t>(wide)) != 0 ||
+                         utf8::IsControl(static_cast<char32_t>(wide));
+    if (control && wide != L'\n') {
+      out[used++] = '?';
+    } else {
+      std::copy_n(text.data() + i, length, out.data() + used);
+      used += length;
+    }
+    i += length;
+  }
+  return used;
+}
 
 // The first of `names` set in the environment and not empty; "" for none.
 std::string_view FirstSet(std::initializer_list<const char*> names) {
@@ -94,8 +129,14 @@ void Start([[maybe_unused]] const char* started_as) {
   static_cast<void>(std::setlocale(LC_CTYPE, ""));
   static_cast<void>(std::setlocale(LC_MESSAGES, ""));
   if (!catalogue::Bind(kDomain, started_as)) return;
+  static std::array<char, kTextRoom> translated{};
+  std::size_t used = 0;
   for (std::size_t k = 0; k < kCount; ++k) {
-    texts[k] = dgettext(kDomain, kEnglish[k].data());
+    const std::string_view text = dgettext(kDomain, kEnglish[k].data());
+    if (text.data() == kEnglish[k].data() || text.size() > translated.size() - used) continue;
+    const std::size_t start = used;
+    used = PutShowable(text, translated, used);
+    texts[k] = {translated.data() + start, used - start};
   }
   Compose(composed, [](std::size_t k) { return texts[k]; });
 #endif
