@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -491,7 +493,7 @@ TEST(TerminalLocale, ATranslationReachesTheTerminalWithoutControls) {
 }
 
 // A translation too long for the room the translations have stays English, and every other
-// message keeps its line: a help of 20 KB takes no line of the others, so that without a
+// message keeps its line: a help of 17 KB takes no line of the others, so that without a
 // terminal the program still says why it ends.
 TEST(TerminalLocale, ATranslationTooLongForItsRoomStaysEnglish) {
   if (const std::string why = NoTranslationsHere(); !why.empty()) GTEST_SKIP() << why;
@@ -500,19 +502,54 @@ TEST(TerminalLocale, ATranslationTooLongForItsRoomStaysEnglish) {
   using messages::Id;
   const auto english = [](Id id) { return messages::kEnglish[static_cast<std::size_t>(id)]; };
   std::string long_help = "\n";
-  for (int k = 0; k < 500; ++k)
+  for (int k = 0; k < 180; ++k)
     long_help += "Очень длинная строка справки, которая не помещается.\n";
-  ASSERT_GT(long_help.size(), 20000U);
+  ASSERT_GT(long_help.size(), 16384U);
   ASSERT_TRUE(MakeCatalogue(
       folder.Path(), {{english(Id::kHelp), long_help},
                       {english(Id::kUsage), "Использование: array-exercise [--help | --version]\n"},
                       {english(Id::kNoTerminal), "нет терминала для работы"}}));
   const pty_test::DetachedResult help = RunInRussian(ARRAY_EXERCISE_PATH, "--help", folder.Path());
-  EXPECT_EQ(help.out, "Использование: array-exercise [--help | --version]\n" +
-                          std::string(english(Id::kHelp)) + std::string(english(Id::kSeeManual)));
+  // Compared as a whole, shown by its size only: a help of 17 KB is no message to read.
+  EXPECT_TRUE(help.out == "Использование: array-exercise [--help | --version]\n" +
+                              std::string(english(Id::kHelp)) +
+                              std::string(english(Id::kSeeManual)))
+      << help.out.size() << " bytes, beginning: " << help.out.substr(0, 200);
   const pty_test::DetachedResult alone = RunInRussian(ARRAY_EXERCISE_PATH, "--", folder.Path());
   EXPECT_EQ(alone.exit_code, 1);
   EXPECT_EQ(alone.err, "array-exercise: нет терминала для работы\n");
+}
+
+// --version says what it says in every language: it reads no catalogue, so that not even one
+// the C library cannot read safely (offsets beyond its end, on which it crashes) touches it.
+TEST(TerminalLocale, TheVersionReadsNoCatalogue) {
+  if (const std::string why = NoTranslationsHere(); !why.empty()) GTEST_SKIP() << why;
+  const ScratchFolder folder;
+  ASSERT_FALSE(folder.Path().empty());
+  namespace fs = std::filesystem;
+  const fs::path catalogue = fs::path(folder.Path()) / "ru/LC_MESSAGES/array-exercise.mo";
+  fs::create_directories(catalogue.parent_path());
+  fs::copy_file(fs::path(ARRAY_EXERCISE_CATALOGUE_DIR) / "ru/LC_MESSAGES/array-exercise.mo",
+                catalogue);
+  // Every translation's offset (the second word of each pair of the table the header's
+  // fifth word points to) far beyond the file, as the file's own byte order has it.
+  std::fstream file(catalogue, std::ios::in | std::ios::out | std::ios::binary);
+  std::array<unsigned char, 28> header{};
+  ASSERT_TRUE(file.read(reinterpret_cast<char*>(header.data()), header.size()));
+  const auto word = [&header](std::size_t k) {
+    return static_cast<std::uint32_t>(header[k] | header[k + 1] << 8 | header[k + 2] << 16 |
+                                      static_cast<std::uint32_t>(header[k + 3]) << 24);
+  };
+  ASSERT_EQ(word(0), 0x950412deU) << "a catalogue in little-endian order";
+  for (std::uint32_t k = 0; k < word(8); ++k) {
+    file.seekp(static_cast<std::streamoff>(word(16) + 8 * k + 4));
+    file.write("\xf0\xff\xff\x7f", 4);
+  }
+  file.close();
+  const pty_test::DetachedResult version =
+      RunInRussian(ARRAY_EXERCISE_PATH, "--version", folder.Path());
+  EXPECT_EQ(version.exit_code, 0);
+  EXPECT_EQ(version.out, "array-exercise " ARRAY_EXERCISE_VERSION "\n");
 }
 
 }  // namespace
