@@ -4,9 +4,9 @@
 # C library or libintl; ON where both it and msgfmt are found (never for Windows, the web
 # page or a cross build), English only when OFF. The catalogues are built from po/*.po into
 # locale/<language>/LC_MESSAGES/ of the build folder, the same layout as the installed one;
-# the program reads them from share/locale beside its bin/ folder, else from the installed
-# folder, or from ARRAY_EXERCISE_LOCALEDIR when it is set (the tests point it at the build's
-# folder).
+# the program reads them from share/locale beside its bin/ folder, else from locale/ beside
+# itself (the build folder's, for the program built here), else from the installed folder,
+# or from ARRAY_EXERCISE_LOCALEDIR when it is set (src/messages/catalogue.cpp).
 #
 # The manual in each of those languages is made of doc/array-exercise.1.in and its
 # translation doc/po/<language>.po by po4a, where it is found (ARRAY_EXERCISE_TRANSLATED_MANUALS).

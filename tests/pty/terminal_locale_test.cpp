@@ -537,8 +537,10 @@ TEST(TerminalLocale, TheVersionReadsNoCatalogue) {
   std::array<unsigned char, 28> header{};
   ASSERT_TRUE(file.read(reinterpret_cast<char*>(header.data()), header.size()));
   const auto word = [&header](std::size_t k) {
-    return static_cast<std::uint32_t>(header[k] | header[k + 1] << 8 | header[k + 2] << 16 |
-                                      static_cast<std::uint32_t>(header[k + 3]) << 24);
+    std::uint32_t value = 0;
+    for (std::size_t byte = 4; byte-- > 0;)
+      value = value << 8 | header[k + byte];
+    return value;
   };
   ASSERT_EQ(word(0), 0x950412deU) << "a catalogue in little-endian order";
   for (std::uint32_t k = 0; k < word(8); ++k) {
