@@ -1,15 +1,15 @@
 #include "messages/catalogue.h"
 
+#include <algorithm>
+
+#if ARRAY_EXERCISE_NLS
 #include <dirent.h>
+#include <libintl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <array>
 #include <cstdlib>
-
-#if ARRAY_EXERCISE_NLS
-#include <libintl.h>
 #endif
 
 namespace catalogue {
