@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -298,15 +299,16 @@ std::filesystem::path LayOut(const std::string& prefix, bool installed) {
   return folder;
 }
 
-// The program at `program` in Russian (LANGUAGE=ru in a UTF-8 locale), with the catalogues
-// it finds itself, or those of ARRAY_EXERCISE_LOCALEDIR=`folder`; ended after 10 s.
+// The program at `program` in Russian (LANGUAGE=ru in `locale`, a UTF-8 one unless told), with the
+// catalogues it finds itself, or those of ARRAY_EXERCISE_LOCALEDIR=`folder`; ended after 10 s.
 pty_test::DetachedResult RunInRussian(const std::string& program, const std::string& arguments,
-                                      const std::string& folder = "") {
+                                      const std::string& folder = "",
+                                      const std::string& locale = "C.UTF-8") {
   const std::string script =
       "exec env -u ARRAY_EXERCISE_LOCALEDIR -u LC_ALL -u LC_MESSAGES -u LANG LANGUAGE=ru "
-      "LC_ALL=C.UTF-8 " +
-      std::string(folder.empty() ? "" : "ARRAY_EXERCISE_LOCALEDIR=\"$1\" ") + "timeout 10 \"$0\" " +
-      arguments;
+      "LC_ALL=" +
+      locale + " " + std::string(folder.empty() ? "" : "ARRAY_EXERCISE_LOCALEDIR=\"$1\" ") +
+      "timeout 10 \"$0\" " + arguments;
   return pty_test::RunWithoutTerminal({"sh", "-c", script, program, folder});
 }
 
@@ -467,7 +469,7 @@ bool MakeCatalogue(const std::string& folder,
 }
 
 // A translation reaches the terminal without what a terminal acts on (escape sequences, other
-// controls, C1 controls, the bidirectional ones), each a '?', in the
+// controls, C1 controls, the bidirectional ones, bytes that are no UTF-8), each a '?', in the
 // messages with an argument, in the help, and in the whole lines the devices write.
 TEST(TerminalLocale, ATranslationReachesTheTerminalWithoutControls) {
   if (const std::string why = NoTranslationsHere(); !why.empty()) GTEST_SKIP() << why;
@@ -479,7 +481,18 @@ TEST(TerminalLocale, ATranslationReachesTheTerminalWithoutControls) {
       MakeCatalogue(folder.Path(),
                     {{english(Id::kUnknownOption), "\x1b[2Jнеизвестный\u202e «%s»\x07\u009b"},
                      {english(Id::kUsage), "Использование:\x1b]0;title\x07 array-exercise\u2066\n"},
-                     {english(Id::kNoTerminal), "нет\ttерминала\x7f\u2028"}}));
+                     {english(Id::kNoTerminal), "нет\ttерминала\x7f\u2028@@"}}));
+  // Bytes that are no UTF-8, which msgfmt would refuse, put in place of the "@@".
+  {
+    const std::string name = folder.Path() + "/ru/LC_MESSAGES/array-exercise.mo";
+    std::ifstream in(name, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    const std::size_t at = bytes.find("@@");
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at, 2, "\xff\xc3");
+    std::ofstream(name, std::ios::binary) << bytes;
+  }
   const pty_test::DetachedResult bogus =
       RunInRussian(ARRAY_EXERCISE_PATH, "--bogus", folder.Path());
   EXPECT_EQ(bogus.err,
@@ -489,7 +502,7 @@ TEST(TerminalLocale, ATranslationReachesTheTerminalWithoutControls) {
             "Использование:?]0;title? array-exercise?\n");
   const pty_test::DetachedResult alone = RunInRussian(ARRAY_EXERCISE_PATH, "--", folder.Path());
   EXPECT_EQ(alone.exit_code, 1);
-  EXPECT_EQ(alone.err, "array-exercise: нет?tерминала??\n");
+  EXPECT_EQ(alone.err, "array-exercise: нет?tерминала????\n");
 }
 
 // A translation too long for the room the translations have stays English, and every other
@@ -552,6 +565,38 @@ TEST(TerminalLocale, TheVersionReadsNoCatalogue) {
       RunInRussian(ARRAY_EXERCISE_PATH, "--version", folder.Path());
   EXPECT_EQ(version.exit_code, 0);
   EXPECT_EQ(version.out, "array-exercise " ARRAY_EXERCISE_VERSION "\n");
+}
+
+// In a locale of another character set the translation comes converted, and what that set
+// calls a control is a '?' (a C1 control of ISO-8859-5), what it shows is kept (KOI8-R's box
+// drawing, where UTF-8 has its C1 controls).
+TEST(TerminalLocale, ATranslationInAnotherCharacterSetLosesItsControlsOnly) {
+  if (const std::string why = NoTranslationsHere(); !why.empty()) GTEST_SKIP() << why;
+  const ScratchFolder folder;
+  ASSERT_FALSE(folder.Path().empty());
+  ASSERT_TRUE(MakeCatalogue(
+      folder.Path(), {{messages::kEnglish[static_cast<std::size_t>(messages::Id::kNoTerminal)],
+                       "нет\u2500\u009b\x1b[m"}}));
+  const struct {
+    const char* charmap;
+    std::string line;
+  } cases[] = {
+      // н е т, then ─ (0x80) in KOI8-R, which has no C1 controls.
+      {"KOI8-R", "\xCE\xC5\xD4\x80??[m"},
+      // н е т, then ─ which ISO-8859-5 lacks (the C library writes '-'), and its C1 control
+      // 0x9B.
+      {"ISO-8859-5", "\xDD\xD5\xE2-??[m"},
+  };
+  for (const auto& c : cases) {
+    const ScratchLocale locale("ru_RU", c.charmap);
+    if (!locale.Made()) {
+      ADD_FAILURE() << "no " << c.charmap << " locale can be made here (localedef)";
+      continue;
+    }
+    const pty_test::DetachedResult alone =
+        RunInRussian(ARRAY_EXERCISE_PATH, "--", folder.Path(), locale.Name());
+    EXPECT_EQ(Hex(alone.err), Hex("array-exercise: " + c.line + "\n")) << c.charmap;
+  }
 }
 
 }  // namespace
