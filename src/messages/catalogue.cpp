@@ -4,12 +4,16 @@
 
 #if ARRAY_EXERCISE_NLS
 #include <dirent.h>
+#include <langinfo.h>
 #include <libintl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <cstdlib>
+#include <cwchar>
+
+#include "console/utf8.h"
 #endif
 
 namespace catalogue {
@@ -166,7 +170,49 @@ const char* CatalogueFolder(const char* started_as) {
   return folder;
 }
 
+// `text` after the `used` bytes of `out`, which has room for it (`in_utf8`: the locale's
+// character set is UTF-8): each character of the locale that a terminal would act on instead of
+// showing it (a control but the line end: utf8::IsControl) and each byte that begins no
+// character is a '?' (one for the character).
+std::size_t PutShowableIn(bool in_utf8, std::string_view text, std::span<char> out,
+                          std::size_t used) {
+  std::mbstate_t state{};
+  for (std::size_t i = 0; i < text.size();) {
+    // A byte below 0x80 is that character of ASCII in every locale's character set (which
+    // keeps no shift state); UTF-8 is read here; the C library is asked only about the rest.
+    auto code = static_cast<char32_t>(static_cast<unsigned char>(text[i]));
+    std::size_t length = 1;
+    if (code >= 0x80 && in_utf8) {
+      const utf8::Decoded decoded = utf8::Decode(text.substr(i));
+      code = decoded.code_point;
+      length = decoded.length;
+    } else if (code >= 0x80) {
+      wchar_t wide = 0;
+      length = std::mbrtowc(&wide, text.data() + i, text.size() - i, &state);
+      code = static_cast<char32_t>(wide);  // its code point, where wchar_t is Unicode
+    }
+    if (length == 0 || length > text.size() - i) {  // a NUL, or no character
+      state = {};
+      out[used++] = '?';
+      ++i;
+      continue;
+    }
+    if (utf8::IsControl(code) && code != '\n') {
+      out[used++] = '?';
+    } else {
+      std::copy_n(text.data() + i, length, out.data() + used);
+      used += length;
+    }
+    i += length;
+  }
+  return used;
+}
+
 }  // namespace
+
+std::size_t PutShowable(std::string_view text, std::span<char> out, std::size_t used) {
+  return PutShowableIn(std::string_view(nl_langinfo(CODESET)) == "UTF-8", text, out, used);
+}
 
 bool Bind(const char* domain, const char* started_as) {
   const char* folder = CatalogueFolder(started_as);

@@ -5,14 +5,9 @@
 #include <initializer_list>
 
 #if ARRAY_EXERCISE_NLS
-#include <langinfo.h>
 #include <libintl.h>
 
 #include <clocale>
-#include <cwchar>
-#include <span>
-
-#include "console/utf8.h"
 
 #include "messages/catalogue.h"
 #endif
@@ -66,44 +61,6 @@ constinit Lines composed = EnglishLines();
 #if ARRAY_EXERCISE_NLS
 constexpr char kDomain[] = "array-exercise";
 
-// `text` after the `used` bytes of `out`, which has room for it (`in_utf8`: the locale's
-// character set is UTF-8): each character of the locale that a terminal would act on instead of
-// showing it (a control but the line end: utf8::IsControl) and each byte that begins no
-// character is a '?' (one for the character).
-std::size_t PutShowable(std::string_view text, bool in_utf8, std::span<char> out,
-                        std::size_t used) {
-  std::mbstate_t state{};
-  for (std::size_t i = 0; i < text.size();) {
-    // A byte below 0x80 is that character of ASCII in every locale's character set (which
-    // keeps no shift state); UTF-8 is read here; the C library is asked only about the rest.
-    auto code = static_cast<char32_t>(static_cast<unsigned char>(text[i]));
-    std::size_t length = 1;
-    if (code >= 0x80 && in_utf8) {
-      const utf8::Decoded decoded = utf8::Decode(text.substr(i));
-      code = decoded.code_point;
-      length = decoded.length;
-    } else if (code >= 0x80) {
-      wchar_t wide = 0;
-      length = std::mbrtowc(&wide, text.data() + i, text.size() - i, &state);
-      code = static_cast<char32_t>(wide);  // its code point, where wchar_t is Unicode
-    }
-    if (length == 0 || length > text.size() - i) {  // a NUL, or no character
-      state = {};
-      out[used++] = '?';
-      ++i;
-      continue;
-    }
-    if (utf8::IsControl(code) && code != '\n') {
-      out[used++] = '?';
-    } else {
-      std::copy_n(text.data() + i, length, out.data() + used);
-      used += length;
-    }
-    i += length;
-  }
-  return used;
-}
-
 // The first of `names` set in the environment and not empty; "" for none.
 std::string_view FirstSet(std::initializer_list<const char*> names) {
   for (const char* name : names) {
@@ -139,14 +96,13 @@ void Start([[maybe_unused]] const char* started_as) {
   static_cast<void>(std::setlocale(LC_CTYPE, ""));
   static_cast<void>(std::setlocale(LC_MESSAGES, ""));
   if (!catalogue::Bind(kDomain, started_as)) return;
-  const bool in_utf8 = std::string_view(nl_langinfo(CODESET)) == "UTF-8";
   static std::array<char, kTextRoom> translated{};
   std::size_t used = 0;
   for (std::size_t k = 0; k < kCount; ++k) {
     const std::string_view text = dgettext(kDomain, kEnglish[k].data());
     if (text.data() == kEnglish[k].data() || text.size() > translated.size() - used) continue;
     const std::size_t start = used;
-    used = PutShowable(text, in_utf8, translated, used);
+    used = catalogue::PutShowable(text, translated, used);
     texts[k] = {translated.data() + start, used - start};
   }
   Compose(composed, [](std::size_t k) { return texts[k]; });
