@@ -318,8 +318,8 @@ const std::string kEnglishUnknown = "array-exercise: unknown option '--bogus'\n"
 // The catalogue beside the program is read only when every folder from the program's own to
 // the catalogue, and the catalogue, belong to the program's owner or root and no one else
 // may write to them: else anyone who can write there could make the program say anything
-// (a program built in a folder under /tmp finds /tmp/share/locale). The build folder's
-// catalogue (locale/ beside the program) the same way.
+// (a program built two folders below a world-writable one reads share/locale in it). The build
+// folder's catalogue (locale/ beside the program) the same way.
 TEST(TerminalLocale, TheCatalogueBesideTheProgramIsTrustedOnlyAsFarAsTheProgramIs) {
   if (const std::string why = NoTranslationsHere(); !why.empty()) GTEST_SKIP() << why;
   constexpr uid_t kNobody = 65534;
@@ -332,7 +332,7 @@ TEST(TerminalLocale, TheCatalogueBesideTheProgramIsTrustedOnlyAsFarAsTheProgramI
     bool trusted;
   } cases[] = {
       {"installed, as made", true, "", 0, false, true},
-      {"the prefix writable by all, as /tmp", true, "", 01777, false, false},
+      {"the prefix writable by all, as the temporary folder is", true, "", 01777, false, false},
       {"bin/ writable by its group", true, "bin", 0775, false, false},
       {"share/ writable by all", true, "share", 0757, false, false},
       {"share/locale writable by its group", true, "share/locale", 0775, false, false},

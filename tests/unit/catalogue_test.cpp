@@ -33,11 +33,11 @@ struct Case {
 TEST(Catalogue, TheProgramIsFoundByTheWayItWasStarted) {
   const Case cases[] = {
       {"the system's own name first",
-       "/opt/x/bin/array-exercise",
+       "/srv/x/bin/array-exercise",
        "array-exercise",
        "/usr/bin",
        {"/usr/bin/array-exercise"},
-       "/opt/x/bin/array-exercise"},
+       "/srv/x/bin/array-exercise"},
       {"a path as started",
        "",
        "build/array-exercise",
@@ -47,9 +47,9 @@ TEST(Catalogue, TheProgramIsFoundByTheWayItWasStarted) {
       {"PATH: the first entry that has it, not merely the first",
        "",
        "array-exercise",
-       "/usr/bin:/opt/x/bin:/bin",
-       {"/opt/x/bin/array-exercise", "/bin/array-exercise"},
-       "/opt/x/bin/array-exercise"},
+       "/usr/bin:/srv/x/bin:/bin",
+       {"/srv/x/bin/array-exercise", "/bin/array-exercise"},
+       "/srv/x/bin/array-exercise"},
       {"PATH: a short entry after a long one",
        "",
        "array-exercise",
@@ -109,7 +109,7 @@ TEST(Catalogue, TheProgramIsFoundByTheWayItWasStarted) {
 TEST(Catalogue, APathThatDoesNotFitIsNone) {
   runnable = {"/a/array-exercise"};
   std::array<char, 12> out{};
-  EXPECT_EQ(catalogue::ProgramPath("/opt/x/bin/array-exercise", "x", "/a", &Probe, out), "");
+  EXPECT_EQ(catalogue::ProgramPath("/srv/x/bin/array-exercise", "x", "/a", &Probe, out), "");
   EXPECT_EQ(catalogue::ProgramPath("", "array-exercise", "/a", &Probe, out), "");
   EXPECT_EQ(catalogue::ProgramPath("", "/a/array-exercise", "/a", &Probe, out), "");
 }
