@@ -4,9 +4,9 @@
 # C library or libintl; ON where both it and msgfmt are found (never for Windows, the web
 # page or a cross build), English only when OFF. The catalogues are built from po/*.po into
 # locale/<language>/LC_MESSAGES/ of the build folder, the same layout as the installed one;
-# the program reads them from share/locale beside its bin/ folder, else from the installed
-# folder, or from ARRAY_EXERCISE_LOCALEDIR when it is set (the tests point it at the build's
-# folder).
+# the program reads them from share/locale beside its bin/ folder, else from locale/ beside
+# itself (the build folder's, for the program built here), else from the installed folder,
+# or from ARRAY_EXERCISE_LOCALEDIR when it is set (src/messages/catalogue.cpp).
 #
 # The manual in a language is made of doc/array-exercise.1.in and its translation
 # doc/po/<language>.po by po4a, where it is found (ARRAY_EXERCISE_TRANSLATED_MANUALS).
@@ -49,6 +49,8 @@ if(ARRAY_EXERCISE_NLS)
   # a tarball may put the prefix elsewhere than the build's.
   file(RELATIVE_PATH from_bindir ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LOCALEDIR})
   set_property(SOURCE src/messages/messages.cpp APPEND PROPERTY COMPILE_DEFINITIONS
+    ARRAY_EXERCISE_NLS=1)
+  set_property(SOURCE src/messages/catalogue.cpp APPEND PROPERTY COMPILE_DEFINITIONS
     ARRAY_EXERCISE_NLS=1 ARRAY_EXERCISE_LOCALEDIR="${CMAKE_INSTALL_FULL_LOCALEDIR}"
     ARRAY_EXERCISE_LOCALEDIR_FROM_BINDIR="${from_bindir}")
   foreach(language ${ARRAY_EXERCISE_LANGUAGES})

@@ -1,7 +1,8 @@
 // What well-formed UTF-8 is, in one place: how long the character a lead byte begins is, the
 // range its second byte must be in (which keeps out overlong forms, surrogates and values
 // beyond U+10FFFF), and a character decoded and encoded. All of it constexpr, none of it
-// allocating: the option sanitiser, the key decoder and the character sets read it.
+// allocating: the option sanitiser (and which characters it replaces), the key decoder and the
+// character sets read it.
 #pragma once
 
 #include <array>
@@ -67,6 +68,15 @@ constexpr Decoded Decode(std::string_view text) {
     value = WithContinuation(value, byte(k));
   }
   return {value, lead.length};
+}
+
+// True for a character a terminal acts on instead of showing it, or one that reorders the
+// text after it: the C0 controls, DEL, the C1 controls (U+0080 to U+009F), the line and
+// paragraph separators, and the controls of bidirectional text (U+061C, U+200E, U+200F,
+// U+202A to U+202E, U+2066 to U+2069).
+constexpr bool IsControl(char32_t c) {
+  return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x061C || c == 0x200E || c == 0x200F ||
+         (c >= 0x2028 && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
 }
 
 struct Encoded {

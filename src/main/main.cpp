@@ -23,7 +23,11 @@ int RunExercise(console::Device& device, const console::RunOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  messages::Start(argc > 0 ? argv[0] : nullptr);
-  const console::RunOptions options = exercise::DecideRun(exercise::ReadCommandLine(argc, argv));
+  const exercise::CommandLine command_line = exercise::ReadCommandLine(argc, argv);
+  // The version line is no message: it needs no catalogue.
+  if (command_line.action != exercise::CommandLine::Action::kVersion) {
+    messages::Start(argc > 0 ? argv[0] : nullptr);
+  }
+  const console::RunOptions options = exercise::DecideRun(command_line);
   return console::RunOnPlatformDevice(screen, options, &RunExercise);
 }

@@ -18,15 +18,14 @@ using runtime::Append;
 constexpr std::string_view kSeedOption = "--seed";
 constexpr std::string_view kSeedEquals = "--seed=";
 
-// As Append, with nothing that a terminal would act on: control bytes, C1 controls (U+0080
-// to U+009F) and bytes that are no UTF-8 become '?', one for each byte (a C1 control, one
-// for the character).
+// As Append, with nothing that a terminal would act on: controls (utf8::IsControl, the
+// bidirectional ones among them) and bytes that are no UTF-8 become '?', one for each byte
+// (a control of more bytes, one for the character).
 std::size_t AppendShowable(std::string_view text, std::span<char> out, std::size_t used) {
   for (std::size_t i = 0; i < text.size() && used < out.size();) {
     const std::string_view rest = text.substr(i);
     const auto [code_point, length] = utf8::Decode(rest);
-    const bool control = code_point < 0x20 || (code_point >= 0x7F && code_point <= 0x9F);
-    if (length > 0 && !control && used + length <= out.size()) {
+    if (length > 0 && !utf8::IsControl(code_point) && used + length <= out.size()) {
       used = Append(rest.substr(0, length), out, used);
     } else {
       out[used++] = '?';
@@ -47,7 +46,7 @@ int AnswerOnStandardOutput(std::string_view text) {
 // The help in one piece: the usage line, the help, where to read more.
 std::string_view Help() {
   using messages::Id;
-  static std::array<char, 8192> help{};
+  static std::array<char, messages::kTextRoom + messages::kEnglishSize> help{};
   std::size_t used = Append(messages::Text(Id::kUsage), help, 0);
   used = Append(messages::Text(Id::kHelp), help, used);
 #if defined(_WIN32)

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <initializer_list>
-#include <span>
 
 #if ARRAY_EXERCISE_NLS
 #include <libintl.h>
-#include <unistd.h>
 
 #include <clocale>
+
+#include "messages/catalogue.h"
 #endif
 
 namespace messages {
@@ -20,9 +20,11 @@ constexpr std::size_t kCount = kEnglish.size();
 constexpr std::string_view kSeparator = ": ";
 
 // Each message as a line of its own, one after the other: the English ones from the start,
-// the translated ones once Start() has run.
+// the translated ones once Start() has run. Room for every text, translated or English.
+constexpr std::size_t kLineFrame = kProgram.size() + kSeparator.size() + 1;
+
 struct Lines {
-  std::array<char, 16384> bytes{};
+  std::array<char, kTextRoom + kEnglishSize + kCount * kLineFrame> bytes{};
   std::array<std::size_t, kCount + 1> starts{};
 };
 
@@ -56,64 +58,6 @@ constinit Lines composed = EnglishLines();
 
 #if ARRAY_EXERCISE_NLS
 constexpr char kDomain[] = "array-exercise";
-
-// `text` after the `used` bytes of `out`, and a NUL; false when they do not fit.
-bool PutPath(std::string_view text, std::span<char> out, std::size_t& used) {
-  if (out.size() - used <= text.size()) return false;
-  std::copy_n(text.data(), text.size(), out.data() + used);
-  used += text.size();
-  out[used] = '\0';
-  return true;
-}
-
-// The folder of the running program, with its last '/', in `folder`; empty when it cannot
-// be told. The system's own name for it where it has one (/proc), else the name it was
-// started by, looked up on PATH when it has no '/'.
-std::string_view ProgramFolder(const char* started_as, std::span<char> folder) {
-  std::size_t used = 0;
-  const auto up_to_slash = [&folder, &used] {
-    const std::size_t slash = std::string_view(folder.data(), used).rfind('/');
-    return slash == std::string_view::npos ? std::string_view()
-                                           : std::string_view(folder.data(), slash + 1);
-  };
-  const ssize_t size = readlink("/proc/self/exe", folder.data(), folder.size());
-  if (size > 0 && static_cast<std::size_t>(size) < folder.size()) {
-    used = static_cast<std::size_t>(size);
-    return up_to_slash();
-  }
-  if (started_as == nullptr || started_as[0] == '\0') return {};
-  const std::string_view name(started_as);
-  if (name.find('/') != std::string_view::npos)
-    return PutPath(name, folder, used) ? up_to_slash() : "";
-  const char* path = std::getenv("PATH");
-  for (std::string_view rest = path != nullptr ? path : ""; !rest.empty();) {
-    const std::size_t colon = rest.find(':');
-    const std::string_view entry = rest.substr(0, colon);
-    rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
-    used = 0;
-    if (PutPath(entry.empty() ? "." : entry, folder, used) && PutPath("/", folder, used) &&
-        PutPath(name, folder, used) && access(folder.data(), X_OK) == 0) {
-      return up_to_slash();
-    }
-  }
-  return {};
-}
-
-// Where the catalogues are: ARRAY_EXERCISE_LOCALEDIR when it names a folder (the tests' way
-// to the build's catalogues, which are not installed); else beside the program, as installed
-// (share/locale under the prefix its bin/ is in: a package, or a tarball unpacked anywhere);
-// else the folder of the prefix the build was made for.
-const char* CatalogueFolder(const char* started_as) {
-  const char* chosen = std::getenv("ARRAY_EXERCISE_LOCALEDIR");
-  if (chosen != nullptr && chosen[0] == '/') return chosen;
-  static std::array<char, 4096> folder{};
-  std::size_t used = ProgramFolder(started_as, folder).size();
-  if (used > 0 && PutPath(ARRAY_EXERCISE_LOCALEDIR_FROM_BINDIR, folder, used) &&
-      access(folder.data(), X_OK) == 0) {
-    return folder.data();
-  }
-  return ARRAY_EXERCISE_LOCALEDIR;
-}
 
 // The first of `names` set in the environment and not empty; "" for none.
 std::string_view FirstSet(std::initializer_list<const char*> names) {
@@ -149,9 +93,15 @@ void Start([[maybe_unused]] const char* started_as) {
   // the locale's own character set.
   static_cast<void>(std::setlocale(LC_CTYPE, ""));
   static_cast<void>(std::setlocale(LC_MESSAGES, ""));
-  if (bindtextdomain(kDomain, CatalogueFolder(started_as)) == nullptr) return;
+  if (!catalogue::Bind(kDomain, started_as)) return;
+  static std::array<char, kTextRoom> translated{};
+  std::size_t used = 0;
   for (std::size_t k = 0; k < kCount; ++k) {
-    texts[k] = dgettext(kDomain, kEnglish[k].data());
+    const std::string_view text = dgettext(kDomain, kEnglish[k].data());
+    if (text.data() == kEnglish[k].data() || text.size() > translated.size() - used) continue;
+    const std::size_t start = used;
+    used = catalogue::PutShowable(text, translated, used);
+    texts[k] = {translated.data() + start, used - start};
   }
   Compose(composed, [](std::size_t k) { return texts[k]; });
 #endif

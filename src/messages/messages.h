@@ -106,8 +106,21 @@ consteval std::array<std::string_view, kMessageCount> EnglishTexts() {
 }
 inline constexpr std::array<std::string_view, kMessageCount> kEnglish = EnglishTexts();
 
+// The bytes of every English text, and the room for the translations: a translation is
+// taken while it fits in what the ones before it left, else its message stays English, so
+// that every message has its text whatever the catalogue holds.
+inline constexpr std::size_t kEnglishSize = [] {
+  std::size_t size = 0;
+  for (const std::string_view text : kEnglish)
+    size += text.size();
+  return size;
+}();
+inline constexpr std::size_t kTextRoom = 12288;
+
 // Picks the language from the environment and loads its catalogue, if any, found from the
-// program's place (`started_as`: argv[0]). Without a call every message is English.
+// program's place (`started_as`: argv[0]). Without a call every message is English. A
+// translation reaches the terminal without what a terminal would act on: each control but
+// the line end, and each byte that is no character of the locale, is a '?'.
 void Start(const char* started_as);
 
 // The message in the language picked.

@@ -301,7 +301,8 @@ TEST(StandardStreams, AnErrorReportThatCannotBeWrittenKeeps106AndSaysSo) {
 }
 
 // An unknown option or an extra operand is shown as typed, but for what a terminal would act
-// on: the edges of the control bytes and of the C1 controls (as UTF-8).
+// on: the edges of the control bytes, of the C1 controls (as UTF-8) and of the bidirectional
+// controls.
 TEST(CommandLine, AnArgumentIsShownWithoutWhatATerminalActsOn) {
   const std::string usage = "'\nUsage: array-exercise [--seed N] [--help | --version]\n";
   const struct {
@@ -312,6 +313,11 @@ TEST(CommandLine, AnArgumentIsShownWithoutWhatATerminalActsOn) {
       {{"--", "a b"}, "array-exercise: extra operand 'a b" + usage},
       {{"-\x1f!~\x7f"}, "array-exercise: unknown option '-?!~?" + usage},
       {{"x\xc2\x9f\xc2\xa0\xc2\xbf"}, "array-exercise: extra operand 'x?\u00a0\u00bf" + usage},
+      // The controls of bidirectional text, which reorder what follows them, at their edges.
+      {{"--", "\u061b\u061c\u061d\u200d\u200e\u200f\u2010"},
+       "array-exercise: extra operand '\u061b?\u061d\u200d??\u2010" + usage},
+      {{"--", "\u2027\u2028\u202e\u202f\u2065\u2066\u2069\u206a"},
+       "array-exercise: extra operand '\u2027??\u202f\u2065??\u206a" + usage},
       // Cut to a line's worth: its first 100 bytes.
       {{"--" + std::string(98, 'a') + "bc"},
        "array-exercise: unknown option '--" + std::string(98, 'a') + usage},

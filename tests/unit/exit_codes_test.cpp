@@ -182,6 +182,7 @@ std::size_t Arguments(std::string_view text) {
 }
 
 void CheckCatalogue(const std::vector<Translation>& catalogue) {
+  std::size_t translated = 0;  // bytes, which the program's room for translations must hold
   for (std::size_t k = 0; k < messages::kEnglish.size(); ++k) {
     const std::string english(messages::kEnglish[k]);
     const auto it = std::find_if(catalogue.begin(), catalogue.end(),
@@ -191,6 +192,7 @@ void CheckCatalogue(const std::vector<Translation>& catalogue) {
     EXPECT_FALSE(it->text.empty()) << english;
     EXPECT_NE(it->text, english);
     EXPECT_EQ(Arguments(it->text), Arguments(english)) << it->text;
+    translated += it->text.size();
     for (const std::string* text : {&english, &it->text}) {
       std::istringstream lines(*text);
       for (std::string line; std::getline(lines, line);)
@@ -200,6 +202,8 @@ void CheckCatalogue(const std::vector<Translation>& catalogue) {
       EXPECT_EQ(HelpCodes(it->text), HelpCodes(english)) << it->text;
     }
   }
+  // Else the program would leave the last of them English.
+  EXPECT_LE(translated, messages::kTextRoom);
 }
 
 // The catalogues' sources, po/<language>.po.
