@@ -20,7 +20,7 @@ set(ARRAY_EXERCISE_WEB_SITE ${CMAKE_BINARY_DIR}/site CACHE PATH "Where the web p
 # over a run to its end, a malformed length and a break; every wasm function named there
 # belongs here. One missing, and the run stops at its first wait (the web tests go red:
 # "unreachable" or a run that never shows the prompt). Beside Asyncify on every function that
-# calls out, this saved 7.6 KB of the .wasm (2.9 KB gzipped).
+# calls out, this saves 8.8 KB of the .wasm (2.4 KB gzipped).
 set(WEB_ASYNCIFY_WAITERS
   main
   dynCall_vi

@@ -69,10 +69,11 @@ page = page.replace(/<script src="([^"]+)"><\/script>/g, (tag, name) => {
   return `<script>${text}</script>`;
 });
 // Nothing comes from elsewhere, or from this site but the service worker; WebAssembly needs
-// 'wasm-unsafe-eval' to be compiled.
+// 'wasm-unsafe-eval' to be compiled. The page fetches nothing itself; connect-src 'self' lets
+// a tool that reads the site through the page (Lighthouse's robots.txt) do so.
 const policy = `default-src 'none'; script-src ${scriptHashes.join(' ')} 'wasm-unsafe-eval'; ` +
-  `style-src ${styleHashes.join(' ')}; worker-src 'self'; img-src data:; base-uri 'none'; ` +
-  "form-action 'none'";
+  `style-src ${styleHashes.join(' ')}; connect-src 'self'; worker-src 'self'; img-src data:; ` +
+  "base-uri 'none'; form-action 'none'";
 page = page.replace(/(<meta http-equiv="Content-Security-Policy"\s+content=")[^"]*"/,
   (whole, start) => `${start}${policy}"`);
 if (!page.includes(policy)) throw new Error('index.html has no Content-Security-Policy to fill');

@@ -42,8 +42,10 @@ function explain(error) {
 function start() {
   status.starting();
   let firstFrame = true;
+  let thisRun = null;
+  let over = false;  // ended, or failed, before startRun returned
   announcer.runStarts();
-  const thisRun = startRun(compileProgram(document.getElementById('program')?.textContent),
+  thisRun = startRun(compileProgram(document.getElementById('program')?.textContent),
     runArguments(location.search), {
       show(units, columns, row, column) {
         screen.show(units, columns, row, column);
@@ -59,14 +61,17 @@ function start() {
         announcer.line(line);
       },
       finished(exitCode, message) {
+        over = true;
         stop(thisRun);
         status.ended(exitCode, message);
       },
       failed(error) {
+        over = true;
         stop(thisRun);
         explain(error);
       },
     });
+  if (over) return;
   run = thisRun;
   screen.running(true);
   screenKeys.enable(true);
