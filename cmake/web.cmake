@@ -19,8 +19,10 @@ set(ARRAY_EXERCISE_WEB_SITE ${CMAKE_BINARY_DIR}/site CACHE PATH "Where the web p
 # `new Error().stack` (with Error.stackTraceLimit raised) in the page's exerciseWaitForKey
 # over a run to its end, a malformed length and a break; every wasm function named there
 # belongs here. One missing, and the run stops at its first wait (the web tests go red:
-# "unreachable" or a run that never shows the prompt). Beside Asyncify on every function that
-# calls out, this saves 8.8 KB of the .wasm (2.4 KB gzipped).
+# "unreachable" or a run that never shows the prompt). dynCall_vi is the thunk through which
+# main calls the run inside its try: with nothing after its call it lets an unwind through
+# even when left out, so no test shows it missing; it stays, as the stack names it. Beside
+# Asyncify on every function that calls out, this saves 8.8 KB of the .wasm (2.4 KB gzipped).
 set(WEB_ASYNCIFY_WAITERS
   main
   dynCall_vi

@@ -65,9 +65,11 @@ test('type-ahead: keys and text typed before the page\'s scripts and before the 
   // The page's own scripts have not arrived: the head's has, and the box has the focus.
   assert.equal(await page.evaluate(() => [document.activeElement.id, typeof window.exerciseScreen]).then(String),
     'keys,undefined');
-  await page.keyboard.press('1');
-  await page.keyboard.insertText('4');  // text with no key (a phone's keyboard)
+  // Text with no key (a phone's keyboard), then keys: out of order, or a key taken twice
+  // (as a key and as the text it made), and the length is not 12.
+  await page.keyboard.insertText('7');
   await page.keyboard.press('Backspace');
+  await page.keyboard.press('1');
   release();
   await page.waitForFunction(() => window.exerciseScreen !== undefined);
   // The page runs; its program is still being compiled.
