@@ -6,7 +6,7 @@ import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
-import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { cpSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
@@ -135,6 +135,43 @@ test('from a plain server, then offline: the service worker keeps the page, and 
     server.closeAllConnections();
     await new Promise((resolve) => server.close(resolve));
     await runTo0(context, `${url}?offline`);
+  } finally {
+    server.closeAllConnections();
+    server.close();
+    await context.close();
+  }
+});
+
+test('a new version on the server: the visit after it still gets the kept page, and fetches the new one for the next', { timeout: kTestLimitMs }, async () => {
+  const served = join(unpacked, 'served');
+  cpSync(folder, served, { recursive: true });
+  const server = await startServer(served, 0);
+  const url = `http://127.0.0.1:${server.address().port}/`;
+  const context = await browser.newContext();
+  const kept = async (tab) => tab.waitForFunction(async () => {
+    const names = await caches.keys();
+    return names.length === 1 && (await (await caches.open(names[0])).keys()).length === 1;
+  }, null, { polling: 100, timeout: 10000 });
+  const version = async (tab) => {
+    await tab.goto(url);
+    await until(tab, (r) => r[0] === kPrompt.trimEnd());
+    return tab.evaluate(() => document.documentElement.dataset.version ?? 'first');
+  };
+  try {
+    const tab = await context.newPage();
+    assert.equal(await version(tab), 'first');
+    await kept(tab);
+    // Published anew: the page and the worker's version changed.
+    writeFileSync(join(served, 'index.html'), page().replace('<html ', '<html data-version="new" '));
+    const worker = readFileSync(join(served, 'service-worker.js'), 'utf8');
+    writeFileSync(join(served, 'service-worker.js'), worker.replace(/array-exercise-[0-9a-f]+/, 'array-exercise-0new'));
+    assert.equal(await version(tab), 'first', 'the visit right after: the kept page, at once');
+    await tab.waitForFunction(async () => {
+      const names = await caches.keys();
+      const answer = await (await caches.open(names[names.length - 1])).match('./');
+      return names.length === 1 && (await answer.text()).includes('data-version="new"');
+    }, null, { polling: 100, timeout: 10000 });
+    assert.equal(await version(tab), 'new');
   } finally {
     server.closeAllConnections();
     server.close();
