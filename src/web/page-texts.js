@@ -34,8 +34,8 @@
       runAgain: 'Run again',
       oldBrowser: 'This browser cannot run the exercise: it needs WebAssembly and JavaScript ' +
         'modules, which every current browser has.',
-      noScript: 'The program\'s script (array-exercise.js) did not load: the page needs all ' +
-        'the files of its folder beside it.',
+      noScript: 'The program\'s script (array-exercise.js) did not run: the page is ' +
+        'incomplete; take its index.html again.',
       damaged: (file, why) => `The program (${file}) is damaged: ${why}.`,
       notStarted: (why) => `The program could not start: ${why}.`,
       keyTable: 'Keys',
@@ -85,8 +85,8 @@
       runAgain: 'Запустить снова',
       oldBrowser: 'Этот браузер не может запустить упражнение: нужны WebAssembly и модули ' +
         'JavaScript, которые есть в каждом современном браузере.',
-      noScript: 'Сценарий программы (array-exercise.js) не загрузился: странице нужны все ' +
-        'файлы её папки рядом с ней.',
+      noScript: 'Сценарий программы (array-exercise.js) не выполнился: страница неполная; ' +
+        'возьмите её index.html заново.',
       damaged: (file, why) => `Программа (${file}) повреждена: ${why}.`,
       notStarted: (why) => `Программа не смогла запуститься: ${why}.`,
       keyTable: 'Клавиши',
