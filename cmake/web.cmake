@@ -22,7 +22,7 @@ set(ARRAY_EXERCISE_WEB_SITE ${CMAKE_BINARY_DIR}/site CACHE PATH "Where the web p
 # "unreachable" or a run that never shows the prompt). dynCall_vi is the thunk through which
 # main calls the run inside its try: with nothing after its call it lets an unwind through
 # even when left out, so no test shows it missing; it stays, as the stack names it. Beside
-# Asyncify on every function that calls out, this saves 8.8 KB of the .wasm (2.4 KB gzipped).
+# Asyncify on every function that calls out, this saves 8.8 KB of the .wasm (2.0 KB gzipped).
 set(WEB_ASYNCIFY_WAITERS
   main
   dynCall_vi
