@@ -235,7 +235,7 @@ test-musl:
 setup-web:
 	@scripts/setup web
 
-# build-web/: a static site that works from any plain web server.
+# build-web/: the page as one index.html (from disk or any web server) and its service worker.
 web: setup-web
 	$(WEB_ENV) emcmake cmake -S . -B $(EMSCRIPTEN_DIR) -DCMAKE_BUILD_TYPE=MinSizeRel \
 	  -DBUILD_TESTING=OFF -DARRAY_EXERCISE_WEB_SITE="$$(pwd)/$(WEB_DIR)" $(CMAKE_FLAGS)
@@ -245,8 +245,10 @@ web: setup-web
 web-serve: web
 	node scripts/web-server.mjs $(WEB_DIR) $(PORT)
 
-# The web page on a slow phone beside a page that only shows the prompt (median of 7), and
-# Lighthouse's performance figures; build-web/bench-web.json holds them.
+# The web page on a slow phone, to the first digit typed on its screen: from a plain server,
+# a compressing one and at a second visit, beside a page that only shows the prompt and
+# echoes a key (medians of 7); and Lighthouse's performance figures. build-web/bench-web.json
+# holds them.
 .PHONY: bench-web
 bench-web: web
 	node bench/web-bench.mjs $(WEB_DIR) 7 $(WEB_DIR)/bench-web.json

@@ -17,24 +17,15 @@ const kProgram = 'array-exercise.wasm';
 const kNoKey = -2;
 let compiled = null;
 
-// The program's module, fetched and compiled on the first call only (the page asked for the
-// file at its start already: this fetch takes that answer).
-export function compileProgram() {
+// The program's module, compiled on the first call only, from `base64`: its bytes as the page
+// holds them (the data block #program).
+export function compileProgram(base64) {
   compiled ??= (async () => {
     if (typeof createExercise !== 'function') throw new LoadError('noScript');
-    let response;
+    let bytes;
     try {
-      response = await fetch(kProgram);
-    } catch (error) {
-      throw new LoadError('notLoaded', kProgram, error.message);
-    }
-    if (!response.ok) throw new LoadError('notLoadedStatus', kProgram, response.status);
-    try {
-      // Compiled while it arrives, where the server names its type as browsers require.
-      if ((response.headers.get('Content-Type') ?? '').startsWith('application/wasm')) {
-        return await WebAssembly.compileStreaming(response);
-      }
-      return await WebAssembly.compile(await response.arrayBuffer());
+      bytes = Uint8Array.from(atob(base64 ?? ''), (character) => character.charCodeAt(0));
+      return await WebAssembly.compile(bytes);
     } catch (error) {
       throw new LoadError('damaged', kProgram, error.message);
     }
@@ -42,14 +33,23 @@ export function compileProgram() {
   return compiled;
 }
 
-// Starts a run of `module`. `page` has show(units, columns, row, column), print(line),
-// finished(exitCode) and failed(error). Returns what the page gives the run: keys (codes as
-// web_device.h tells them) and the break.
-export function startRun(module, page) {
+// The program's command line for the page's address: ?seed=N is `--seed N`.
+export function runArguments(search) {
+  const seed = new URLSearchParams(search).get('seed');
+  return seed === null ? [] : ['--seed', seed];
+}
+
+// Starts a run of the module that `program` (a promise) gives, with the command line `args`.
+// Keys given before the module is compiled and the program runs wait for it, in order, as on
+// a terminal. `page` has show(units, columns, row, column), print(line), finished(exitCode,
+// message: what the program wrote to standard error, '' if nothing) and failed(error).
+// Returns what the page gives the run: keys (codes as web_device.h tells them) and the break.
+export function startRun(program, args, page) {
   const pending = [];
   let breakRequested = false;
   let waiter = null;
   let over = false;
+  const errors = [];
 
   function wake() {
     if (waiter === null) return;
@@ -59,9 +59,10 @@ export function startRun(module, page) {
   }
 
   createExercise({
+    arguments: args,
     instantiateWasm(imports, receive) {
-      WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module),
-        page.failed);
+      program.then((module) => WebAssembly.instantiate(module, imports)
+        .then((instance) => receive(instance, module))).catch(page.failed);
       return {};
     },
     exerciseShow(units, columns, row, column) {
@@ -87,14 +88,16 @@ export function startRun(module, page) {
     },
     exerciseFinished(exitCode) {
       over = true;
-      page.finished(exitCode);
+      page.finished(exitCode, errors.join('\n'));
     },
     // Standard output: the error report, below the input, as on a terminal.
     print(line) {
       page.print(line);
     },
+    // Standard error: a message of the end (a bad option, say), for the status line.
     printErr(line) {
       console.warn(line);
+      errors.push(line);
     },
   }).catch(page.failed);
 

@@ -23,8 +23,13 @@ export function createStatus({ line, runAgain, onRunAgain, keyboard }) {
     running() {
       say(keyboard ? 'runningKeyboard' : 'running');
     },
-    ended(exitCode) {
-      say('ended', exitCode);
+    // `message`: what the program wrote on its way out (a bad option, say), or ''.
+    ended(exitCode, message = '') {
+      if (message === '') {
+        say('ended', exitCode);
+      } else {
+        say('endedWith', exitCode, message);
+      }
       runAgain.hidden = false;
       runAgain.focus({ preventScroll: true });
       window.exerciseExitCode = exitCode;  // what the browser tests wait for

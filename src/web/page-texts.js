@@ -30,17 +30,12 @@
       running: 'The program is running.',
       runningKeyboard: 'The program is running. Shift+Tab moves the focus out of the screen.',
       ended: (code) => `The program ended with exit code ${code}.`,
+      endedWith: (code, message) => `The program ended with exit code ${code}: ${message}`,
       runAgain: 'Run again',
-      asFile: 'This page was opened as a file, and browsers do not let a page load its ' +
-        'program from a file. Serve its folder with any web server instead: for example, run ' +
-        '"python3 -m http.server" in the folder and open http://localhost:8000/ .',
       oldBrowser: 'This browser cannot run the exercise: it needs WebAssembly and JavaScript ' +
         'modules, which every current browser has.',
-      noScript: 'The program\'s script (array-exercise.js) did not load: the page needs all ' +
-        'the files of its folder beside it.',
-      notLoaded: (file, why) => `The program (${file}) could not be loaded: ${why}.`,
-      notLoadedStatus: (file, status) => `The program (${file}) could not be loaded: the ` +
-        `server answered ${status}. Put every file of the page's folder on the server.`,
+      noScript: 'The program\'s script (array-exercise.js) did not run: the page is ' +
+        'incomplete; take its index.html again.',
       damaged: (file, why) => `The program (${file}) is damaged: ${why}.`,
       notStarted: (why) => `The program could not start: ${why}.`,
       keyTable: 'Keys',
@@ -86,17 +81,12 @@
       running: 'Программа работает.',
       runningKeyboard: 'Программа работает. Shift+Tab уводит фокус с экрана.',
       ended: (code) => `Программа завершилась с кодом выхода ${code}.`,
+      endedWith: (code, message) => `Программа завершилась с кодом выхода ${code}: ${message}`,
       runAgain: 'Запустить снова',
-      asFile: 'Страница открыта как файл, а браузеры не дают странице загрузить программу ' +
-        'из файла. Раздайте её папку любым веб-сервером: например, запустите в папке ' +
-        '"python3 -m http.server" и откройте http://localhost:8000/ .',
       oldBrowser: 'Этот браузер не может запустить упражнение: нужны WebAssembly и модули ' +
         'JavaScript, которые есть в каждом современном браузере.',
-      noScript: 'Сценарий программы (array-exercise.js) не загрузился: странице нужны все ' +
-        'файлы её папки рядом с ней.',
-      notLoaded: (file, why) => `Программу (${file}) не удалось загрузить: ${why}.`,
-      notLoadedStatus: (file, status) => `Программу (${file}) не удалось загрузить: сервер ` +
-        `ответил ${status}. Положите на сервер все файлы папки страницы.`,
+      noScript: 'Сценарий программы (array-exercise.js) не выполнился: страница неполная; ' +
+        'возьмите её index.html заново.',
       damaged: (file, why) => `Программа (${file}) повреждена: ${why}.`,
       notStarted: (why) => `Программа не смогла запуститься: ${why}.`,
       keyTable: 'Клавиши',
@@ -194,9 +184,7 @@
   // place of "Loading…".
   const line = document.getElementById('exit-line');
   let problem = null;
-  if (location.protocol === 'file:') {
-    problem = 'asFile';
-  } else if (typeof WebAssembly !== 'object' ||
+  if (typeof WebAssembly !== 'object' ||
       !('noModule' in document.createElement('script'))) {
     problem = 'oldBrowser';
   }

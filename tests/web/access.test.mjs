@@ -1,11 +1,10 @@
 // The web page for every person: phones and zoom, the keys under the screen on a touch
-// screen, keyboard-only use, the screen-reader path, axe-core, the page opened as a file or
-// without its program, and copying the screen after the end.
+// screen, keyboard-only use, the screen-reader path, axe-core, the page with its program
+// damaged, and copying the screen after the end.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
-import { pathToFileURL } from 'node:url';
 import {
   kExplanation, kHeadingA, kHeadingB, kPrompt, kSite, kTestLimitMs, kTypicalClock, cursor,
   exitCode, focused, openPage, rows, startBrowser, until,
@@ -247,20 +246,16 @@ test('axe-core: no violation at the prompt, at the wait and after the end', { ti
   await context.close();
 });
 
-test('the page says why the program cannot run: opened as a file, the .wasm missing', { timeout: kTestLimitMs }, async () => {
-  const asFile = await site.browser.newContext();
-  const filePage = await asFile.newPage();
-  await filePage.goto(pathToFileURL(`${kSite}index.html`).href);
-  await filePage.waitForTimeout(500);
-  assert.match(await filePage.textContent('#exit-line'), /opened as a file.*python3 -m http\.server/s);
-  await asFile.close();
-
+test('the page says why the program cannot run: its program damaged', { timeout: kTestLimitMs }, async () => {
   const { page, context } = await openPage(site, {
     prompt: false,
-    prepare: (p) => p.route('**/array-exercise.wasm', (route) => route.fulfill({ status: 404, body: '' })),
+    prepare: (p) => p.addInitScript(() => {
+      WebAssembly.compile = () => Promise.reject(new Error('bad magic number'));
+    }),
   });
-  await page.waitForFunction(() => document.getElementById('exit-line').textContent.includes('404'));
-  assert.match(await page.textContent('#exit-line'), /array-exercise\.wasm\) could not be loaded.*404/);
+  await page.waitForFunction(() => document.getElementById('exit-line').textContent.includes('magic'));
+  assert.equal(await page.textContent('#exit-line'),
+    'The program (array-exercise.wasm) is damaged: bad magic number.');
   await context.close();
 });
 

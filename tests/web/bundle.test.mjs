@@ -1,13 +1,20 @@
 // The web bundle (`make web-package`): the zip unpacked into a temporary folder, and what a
-// person who gets it needs found in it: the page and every file it names, the program, the
-// licences and a README.txt that says how to serve it and which keys to use.
+// person who gets it needs found in it: the page as one file that names no other, its
+// compressed copies, the service worker, the licences and a README.txt; then the page run as
+// people get it: opened from disk, served by a plain server, and offline after a first visit.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { createHash } from 'node:crypto';
+import { cpSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { gunzipSync } from 'node:zlib';
+import { pathToFileURL } from 'node:url';
+import { brotliDecompressSync, gunzipSync } from 'node:zlib';
+import { startServer } from '../../scripts/web-server.mjs';
+import {
+  kExplanation, kPrompt, kTestLimitMs, exitCode, launchChromium, numbers, until,
+} from './page-driver.mjs';
 
 const kRoot = new URL('../../', import.meta.url).pathname;
 const kVersion = /project\(array_exercise VERSION ([0-9.]+)/
@@ -16,54 +23,158 @@ const kFolder = `array-exercise-web-${kVersion}`;
 const kZip = join(kRoot, 'build-emscripten', `${kFolder}.zip`);
 
 let unpacked;
+let folder;
+let browser;
 
-before(() => {
+before(async () => {
   unpacked = mkdtempSync(join(tmpdir(), 'web-bundle-'));
+  folder = join(unpacked, kFolder);
   // CMake reads zips on every system the build runs on; no unzip is needed.
   execFileSync('cmake', ['-E', 'tar', 'xf', kZip], { cwd: unpacked, stdio: 'pipe' });
+  browser = await launchChromium();
 });
 
-after(() => {
+after(async () => {
+  await browser?.close();
   if (unpacked) rmSync(unpacked, { recursive: true, force: true });
 });
 
-test('the web bundle: one folder with the page, every file it names, the program, gzip copies of them, the licence, a README.txt', () => {
+const page = () => readFileSync(join(folder, 'index.html'), 'utf8');
+
+test('the web bundle: one folder with the page, its service worker, their gzip and Brotli copies, the licences, a README.txt', () => {
   assert.deepEqual(readdirSync(unpacked), [kFolder]);
-  const files = readdirSync(join(unpacked, kFolder));
-  const page = readFileSync(join(unpacked, kFolder, 'index.html'), 'utf8');
-  // What the page loads from its own folder: scripts and style sheets by relative address.
-  const named = [...page.matchAll(/\b(?:src|href)="([^":]+)"/g)].map((m) => m[1]);
-  assert.ok(named.includes('array-exercise.js'), `index.html names ${named.join(', ')}`);
-  // And what the page's own modules import from beside them, followed to the end.
-  for (let i = 0; i < named.length; ++i) {
-    if (!named[i].endsWith('.js') || !files.includes(named[i])) continue;
-    const script = readFileSync(join(unpacked, kFolder, named[i]), 'utf8');
-    for (const [, file] of script.matchAll(/^import\b[^'"]*['"]\.\/([^'"]+)['"]/gm)) {
-      if (!named.includes(file)) named.push(file);
-    }
-  }
-  for (const file of [...named, 'array-exercise.wasm', 'LICENSE', 'README.txt']) {
-    assert.ok(files.includes(file), `${file} is not in the bundle (it holds ${files.join(', ')})`);
-  }
-  // Beside each file the page loads, its gzip copy, for servers that send those as they are.
-  for (const file of [...named.filter((name) => files.includes(name)), 'array-exercise.wasm']) {
-    assert.ok(files.includes(`${file}.gz`), `${file}.gz is not in the bundle`);
-    assert.ok(gunzipSync(readFileSync(join(unpacked, kFolder, `${file}.gz`)))
-      .equals(readFileSync(join(unpacked, kFolder, file))), `${file}.gz holds ${file}`);
+  assert.deepEqual(readdirSync(folder).sort(), ['LICENSE', 'README.txt', 'emscripten-LICENSE.txt',
+    'index.html', 'index.html.br', 'index.html.gz', 'llvm-runtime-LICENSE.txt',
+    'musl-LICENSE.txt', 'service-worker.js', 'service-worker.js.br', 'service-worker.js.gz']);
+  for (const file of ['index.html', 'service-worker.js']) {
+    const bytes = readFileSync(join(folder, file));
+    assert.ok(gunzipSync(readFileSync(join(folder, `${file}.gz`))).equals(bytes), `${file}.gz`);
+    assert.ok(brotliDecompressSync(readFileSync(join(folder, `${file}.br`))).equals(bytes),
+      `${file}.br`);
   }
 });
 
-test('the README.txt of the bundle, in English and in Russian: its version, how to serve it and the .gz copies, why not as a file, the keys', () => {
-  const readme = readFileSync(join(unpacked, kFolder, 'README.txt'), 'utf8');
+test('the page is one file: it names no other, and its policy allows exactly its inline scripts and style', () => {
+  const html = page();
+  assert.deepEqual([...html.matchAll(/\b(?:src|href)="(?!data:)([^"]*)"/g)].map((m) => m[1]), []);
+  const policy = /<meta http-equiv="Content-Security-Policy"\s+content="([^"]+)"/.exec(html)[1];
+  const directive = (name) => policy.split(';').map((part) => part.trim().split(/\s+/))
+    .find(([key]) => key === name)?.slice(1) ?? [];
+  const hashes = (pattern) => [...html.matchAll(pattern)]
+    .map((m) => `'sha256-${createHash('sha256').update(m[1]).digest('base64')}'`);
+  const scripts = hashes(/<script>([^]*?)<\/script>/g);
+  const styles = hashes(/<style>([^]*?)<\/style>/g);
+  assert.ok(scripts.length >= 4 && styles.length === 1, policy);
+  assert.deepEqual(directive('script-src'), [...scripts, "'wasm-unsafe-eval'"]);
+  assert.deepEqual(directive('style-src'), styles);
+  assert.deepEqual(directive('default-src'), ["'none'"]);
+  assert.deepEqual(directive('worker-src'), ["'self'"]);
+  // The program as data, not as a script to run.
+  assert.match(html, /<script type="application\/wasm-base64" id="program">[A-Za-z0-9+/]+=*<\/script>/);
+});
+
+test('the README.txt of the bundle, in English and in Russian: its version, from disk or a server, the compressed copies, what it keeps on the device, the keys', () => {
+  const readme = readFileSync(join(folder, 'README.txt'), 'utf8');
   assert.ok(readme.startsWith(`array-exercise ${kVersion} `), readme.split('\n')[0]);
   assert.doesNotMatch(readme, /@[A-Z_]+@/, 'every placeholder is filled in');
   const russian = readme.indexOf('array-exercise в браузере\n');
   assert.ok(russian > 0, 'a Russian part');
   for (const part of [readme.slice(0, russian), readme.slice(russian)]) {
-    for (const words of ['python3 -m http.server', 'http://127.0.0.1:8000/', 'file://', 'gzip_static',
+    for (const words of ['index.html', 'file://', 'python3 -m http.server', 'http://127.0.0.1:8000/',
+      'gzip_static', 'brotli_static', 'service-worker.js', 'array-exercise-', 'sessionStorage',
       'Backspace', 'Esc', 'Ctrl+D', 'Ctrl+F', 'Enter', 'Ctrl+\\', 'Ctrl+Pause', '255', '106']) {
       assert.ok(part.includes(words), `README.txt does not say "${words}" in ${part.slice(0, 30)}`);
     }
   }
   assert.match(readme.slice(russian), /Клавиши/);
+});
+
+// A run of the page at `url`, in a context of its own, to its end: a length of 3, A and B,
+// a key. What the page asked for beside the page itself is returned.
+async function runTo0(context, url) {
+  const tab = await context.newPage();
+  const asked = [];
+  tab.on('request', (request) => {
+    if (request.url() !== url) asked.push(request.url());
+  });
+  const problems = [];
+  tab.on('pageerror', (error) => problems.push(error.message));
+  await tab.goto(url);
+  await until(tab, (r) => r[0] === kPrompt.trimEnd());
+  await tab.keyboard.type('3');
+  await tab.keyboard.press('Enter');
+  const shown = await until(tab, (r) => r[6] === kExplanation);
+  assert.equal(numbers(shown[3]).length, 3, shown.join('\n'));
+  await tab.keyboard.press('x');
+  assert.equal(await exitCode(tab), 0);
+  assert.deepEqual(problems, []);
+  return { tab, asked };
+}
+
+test('opened from disk: the zip\'s index.html as a file:// address runs, and asks for nothing', { timeout: kTestLimitMs }, async () => {
+  const context = await browser.newContext();
+  const { asked } = await runTo0(context, pathToFileURL(join(folder, 'index.html')).href);
+  assert.deepEqual(asked, []);
+  await context.close();
+});
+
+test('from a plain server, then offline: the service worker keeps the page, and the next visit runs with no server', { timeout: kTestLimitMs }, async () => {
+  const server = await startServer(folder, 0);
+  const url = `http://127.0.0.1:${server.address().port}/`;
+  const context = await browser.newContext();
+  try {
+    const { tab, asked } = await runTo0(context, url);
+    await tab.waitForFunction(async () => {
+      await navigator.serviceWorker.ready;
+      const names = await caches.keys();
+      return names.length === 1 && (await (await caches.open(names[0])).keys()).length === 1;
+    }, null, { polling: 100, timeout: 10000 });
+    // The page itself fetches nothing (its worker's script and the worker's own fetch of the
+    // page are the worker's).
+    assert.deepEqual(asked, []);
+    server.closeAllConnections();
+    await new Promise((resolve) => server.close(resolve));
+    await runTo0(context, `${url}?offline`);
+  } finally {
+    server.closeAllConnections();
+    server.close();
+    await context.close();
+  }
+});
+
+test('a new version on the server: the visit after it still gets the kept page, and fetches the new one for the next', { timeout: kTestLimitMs }, async () => {
+  const served = join(unpacked, 'served');
+  cpSync(folder, served, { recursive: true });
+  const server = await startServer(served, 0);
+  const url = `http://127.0.0.1:${server.address().port}/`;
+  const context = await browser.newContext();
+  const kept = async (tab) => tab.waitForFunction(async () => {
+    const names = await caches.keys();
+    return names.length === 1 && (await (await caches.open(names[0])).keys()).length === 1;
+  }, null, { polling: 100, timeout: 10000 });
+  const version = async (tab) => {
+    await tab.goto(url);
+    await until(tab, (r) => r[0] === kPrompt.trimEnd());
+    return tab.evaluate(() => document.documentElement.dataset.version ?? 'first');
+  };
+  try {
+    const tab = await context.newPage();
+    assert.equal(await version(tab), 'first');
+    await kept(tab);
+    // Published anew: the page and the worker's version changed.
+    writeFileSync(join(served, 'index.html'), page().replace('<html ', '<html data-version="new" '));
+    const worker = readFileSync(join(served, 'service-worker.js'), 'utf8');
+    writeFileSync(join(served, 'service-worker.js'), worker.replace(/array-exercise-[0-9a-f]+/, 'array-exercise-0new'));
+    assert.equal(await version(tab), 'first', 'the visit right after: the kept page, at once');
+    await tab.waitForFunction(async () => {
+      const names = await caches.keys();
+      const answer = await (await caches.open(names[names.length - 1])).match('./');
+      return names.length === 1 && (await answer.text()).includes('data-version="new"');
+    }, null, { polling: 100, timeout: 10000 });
+    assert.equal(await version(tab), 'new');
+  } finally {
+    server.closeAllConnections();
+    server.close();
+    await context.close();
+  }
 });

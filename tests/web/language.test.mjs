@@ -68,13 +68,16 @@ test('Russian for "ru", English otherwise: every text and accessible name differ
   await en.context.close();
 });
 
-test('Russian load errors: the .wasm missing', { timeout: kTestLimitMs }, async () => {
+test('Russian load errors: the program damaged', { timeout: kTestLimitMs }, async () => {
   const { page, context } = await openPage(site, {
     context: { locale: 'ru' }, prompt: false,
-    prepare: (p) => p.route('**/array-exercise.wasm', (route) => route.fulfill({ status: 404, body: '' })),
+    prepare: (p) => p.addInitScript(() => {
+      WebAssembly.compile = () => Promise.reject(new Error('bad magic number'));
+    }),
   });
-  await page.waitForFunction(() => document.getElementById('exit-line').textContent.includes('404'));
-  assert.match(await page.textContent('#exit-line'), /^Программу \(array-exercise\.wasm\) не удалось загрузить: сервер ответил 404\./);
+  await page.waitForFunction(() => document.getElementById('exit-line').textContent.includes('magic'));
+  assert.equal(await page.textContent('#exit-line'),
+    'Программа (array-exercise.wasm) повреждена: bad magic number.');
   await context.close();
 });
 

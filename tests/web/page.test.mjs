@@ -12,10 +12,10 @@ import {
 let site;
 const timings = { loadToPrompt: [], keyToEcho: [], transferredBytes: [] };
 
-// The site's files by what they are, in bytes and gzipped (level 9): the program and the
-// page's own files.
+// The site's files by what they are, in bytes and gzipped (level 9): the page (the program
+// inside it) and its service worker.
 function siteSizes() {
-  const groups = { program: /^array-exercise\./, page: /^(index\.html|exercise-page\.|page-)/ };
+  const groups = { page: /^index\.html$/, worker: /^service-worker\.js$/ };
   const sizes = {};
   for (const [group, pattern] of Object.entries(groups)) {
     const files = readdirSync(kSite).filter((name) => pattern.test(name) && !name.endsWith('.gz'));

@@ -1,4 +1,4 @@
-// The runs of the web page: the program's module fetched and compiled once for all runs,
+// The runs of the web page: the program's module compiled once for all runs,
 // timing marks that do not pile up, the load figure taken from the render of the program's
 // first frame, and nothing of one run (type-ahead, a break, the lone-Esc wait) left for the
 // next.
@@ -16,20 +16,28 @@ after(async () => {
   await site?.close();
 });
 
-test('Run again instantiates the module compiled once: the .wasm is fetched once for three runs', { timeout: kTestLimitMs }, async () => {
-  const { page, context } = await openPage(site);
-  let fetched = 0;
-  page.on('request', (request) => {
-    if (request.url().endsWith('.wasm')) fetched += 1;
-  });
-  await page.reload();
+// The page's WebAssembly.compile, counted and held back by `lateMs` (a slow phone's compile).
+function watchCompile(page, lateMs = 0) {
+  return page.addInitScript((late) => {
+    const compile = WebAssembly.compile;
+    window.compiles = 0;
+    WebAssembly.compile = async (bytes) => {
+      window.compiles += 1;
+      await new Promise((resolve) => setTimeout(resolve, late));
+      return compile(bytes);
+    };
+  }, lateMs);
+}
+
+test('Run again instantiates the module compiled once: one compile for three runs', { timeout: kTestLimitMs }, async () => {
+  const { page, context } = await openPage(site, { prepare: (p) => watchCompile(p) });
   for (let run = 0; run < 3; ++run) {
     await until(page, (r) => r.length === 1 && r[0] === kPrompt.trimEnd());
     await page.keyboard.press('Control+Backslash');
     assert.equal(await exitCode(page), 255);
     await page.click('#run-again');
   }
-  assert.equal(fetched, 1);
+  assert.equal(await page.evaluate(() => window.compiles), 1);
   await context.close();
 });
 
@@ -45,14 +53,9 @@ test('timing marks stay bounded: 200 keys leave a mark of each name at most', { 
   await context.close();
 });
 
-test('the load figure is the render of the program\'s first frame, also when the .wasm comes late', { timeout: kTestLimitMs }, async () => {
+test('the load figure is the render of the program\'s first frame, also when the compile is slow', { timeout: kTestLimitMs }, async () => {
   const kLateMs = 600;
-  const { page, context } = await openPage(site, {
-    prepare: (p) => p.route('**/array-exercise.wasm', async (route) => {
-      await new Promise((resolve) => setTimeout(resolve, kLateMs));
-      await route.continue();
-    }),
-  });
+  const { page, context } = await openPage(site, { prepare: (p) => watchCompile(p, kLateMs) });
   const render = await page.evaluate(() => performance.getEntriesByName('exercise-render')[0]?.startTime);
   const frame = await page.evaluate(() => performance.getEntriesByName('exercise-frame')[0]?.startTime);
   assert.ok(render >= kLateMs, `the figure ${render} ms is after the .wasm came`);
