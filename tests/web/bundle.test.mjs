@@ -148,9 +148,12 @@ test('a new version on the server: the visit after it still gets the kept page, 
   const server = await startServer(served, 0);
   const url = `http://127.0.0.1:${server.address().port}/`;
   const context = await browser.newContext();
+  // The page in the cache, and its worker active: the next visit is the worker's to answer.
   const kept = async (tab) => tab.waitForFunction(async () => {
     const names = await caches.keys();
-    return names.length === 1 && (await (await caches.open(names[0])).keys()).length === 1;
+    const active = (await navigator.serviceWorker.getRegistration())?.active;
+    return active?.state === 'activated' && names.length === 1 &&
+      (await (await caches.open(names[0])).keys()).length === 1;
   }, null, { polling: 100, timeout: 10000 });
   const version = async (tab) => {
     await tab.goto(url);

@@ -1,4 +1,5 @@
-// The program's module (build-web/array-exercise.js and its .wasm) as the page drives it, but
+// The program's module (build-emscripten/array-exercise.js and its .wasm, which the site's one
+// page holds inline) as the page drives it, but
 // without a browser: the arguments the page gives, what the program says on print and
 // printErr, and exerciseFinished called exactly once at every end, the command line's own
 // answers too (src/web/web_device.h has the contract).
@@ -7,7 +8,10 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import vm from 'node:vm';
 
-import { kPrompt, kSite } from './page-driver.mjs';
+import { kPrompt } from './page-driver.mjs';
+
+// Where the web build links the program, before the site takes it in.
+const kProgramDir = new URL('../../build-emscripten/', import.meta.url).pathname;
 
 const kNoKey = -2;
 
@@ -17,9 +21,9 @@ function runModule(args, keys = []) {
   const context = { window: {}, WebAssembly, TextDecoder, URL, console };
   context.window = context;
   vm.createContext(context);
-  vm.runInContext(`${readFileSync(`${kSite}array-exercise.js`, 'utf8')}
+  vm.runInContext(`${readFileSync(`${kProgramDir}array-exercise.js`, 'utf8')}
     this.createExercise = createExercise;`, context);
-  const wasm = readFileSync(`${kSite}array-exercise.wasm`);
+  const wasm = readFileSync(`${kProgramDir}array-exercise.wasm`);
   return new Promise((resolve) => {
     const seen = { finished: [], out: [], err: [], rows: [] };
     // Neither an end nor a wait within the limit: the result says so (no end, no wait).
