@@ -56,6 +56,8 @@ test('timing marks stay bounded: 200 keys leave a mark of each name at most', { 
 test('the load figure is the render of the program\'s first frame, also when the compile is slow', { timeout: kTestLimitMs }, async () => {
   const kLateMs = 600;
   const { page, context } = await openPage(site, { prepare: (p) => watchCompile(p, kLateMs) });
+  // The prompt is drawn; the animation frame that shows it may come a moment later.
+  await page.waitForFunction(() => performance.getEntriesByName('exercise-render').length > 0);
   const render = await page.evaluate(() => performance.getEntriesByName('exercise-render')[0]?.startTime);
   const frame = await page.evaluate(() => performance.getEntriesByName('exercise-frame')[0]?.startTime);
   assert.ok(render >= kLateMs, `the figure ${render} ms is after the .wasm came`);
@@ -97,4 +99,26 @@ test('nothing of a run is left for the next: type-ahead after the final key, a b
   await page.keyboard.press('Enter');
   assert.equal(await exitCode(page), 0);
   await context.close();
+});
+
+// The page's address carries the run's seed to the program: the A that `--seed 42` gives on
+// the terminal and the Windows console, and a seed that is none ends the run with code 2 and
+// the program's own message, shown on the page instead of a page that never starts.
+test('?seed=42 gives the A of the terminal; ?seed=abc ends with code 2 and says why', { timeout: kTestLimitMs }, async () => {
+  const context = await site.browser.newContext();
+  try {
+    const page = await context.newPage();
+    await page.goto(`${site.base}?seed=42`);
+    await until(page, (r) => r[0] === kPrompt.trimEnd());
+    await page.keyboard.type('5');
+    await page.keyboard.press('Enter');
+    const shown = await until(page, (r) => r.length >= 8);
+    assert.deepEqual(numbers(shown[3]), [3, -1, 2, 2, 0]);
+    assert.deepEqual(numbers(shown[7]), [-1, 2, 2, 0]);
+    await page.goto(`${site.base}?seed=abc`);
+    assert.equal(await exitCode(page), 2);
+    assert.match(await page.textContent('#exit-line'), /exit code 2: .*invalid seed 'abc'/);
+  } finally {
+    await context.close();
+  }
 });
