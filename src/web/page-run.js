@@ -1,6 +1,7 @@
 // One run of the program: an instance of the WebAssembly module, compiled once for all runs,
 // and the functions its device (web_device.cpp) calls: it shows frames, waits for and takes
 // keys one at a time, asks for a break, and says when the run ended.
+import { kKey } from './page-keys.js';
 
 // A reason the program cannot run, in words for the status line: `text` names the text of
 // page-texts.js, `values` what it is made with.
@@ -13,8 +14,6 @@ export class LoadError extends Error {
 }
 
 const kProgram = 'array-exercise.wasm';
-// What the device's web_take_key answers when there is no key.
-const kNoKey = -2;
 let compiled = null;
 
 // The program's module, fetched and compiled on the first call only (the page asked for the
@@ -77,7 +76,7 @@ export function startRun(module, page) {
       });
     },
     exerciseTakeKey() {
-      return pending.length > 0 ? pending.shift() : kNoKey;
+      return pending.length > 0 ? pending.shift() : kKey.none;
     },
     exerciseBreakRequested() {
       return breakRequested;
