@@ -112,10 +112,13 @@ export function openScreen(screen, box, keys) {
     keys.key(code);
   }
 
-  // Text that arrived as text: each character a key, a line break Enter.
+  // Text that arrived as text: each character a key, a line break Enter; one arrival, one
+  // mark (a paste of a million characters takes no million marks).
   function sendText(text) {
+    if (text === '' || !keys.running()) return;
+    mark('exercise-key');
     for (const character of text.replace(/\r\n?/g, '\n')) {
-      send(character === '\n' ? kKey.enter : character.codePointAt(0));
+      keys.key(character === '\n' ? kKey.enter : character.codePointAt(0));
     }
   }
 
