@@ -178,7 +178,7 @@
       place?.addEventListener('click', () => {
         choose(languages.find((block) => block !== language).code);
       });
-      return place;
+      return;
     }
     const chooser = document.createElement('select');
     chooser.id = 'language';
@@ -191,7 +191,6 @@
     }
     chooser.addEventListener('change', () => choose(chooser.value));
     place.replaceWith(chooser);
-    return chooser;
   }
 
   function showSwitch(control) {
