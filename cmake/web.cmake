@@ -49,6 +49,7 @@ set(WEB_FILES
   ${CMAKE_SOURCE_DIR}/src/web/page-screen.js
   ${CMAKE_SOURCE_DIR}/src/web/page-run.js
   ${CMAKE_SOURCE_DIR}/src/web/page-screen-keys.js
+  ${CMAKE_SOURCE_DIR}/src/web/page-keys.js
   ${CMAKE_SOURCE_DIR}/src/web/page-status.js
   ${CMAKE_SOURCE_DIR}/src/web/exercise-page.css
   ${CMAKE_SOURCE_DIR}/src/web/page-type-ahead.js

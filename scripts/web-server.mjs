@@ -17,7 +17,13 @@ const kTypes = {
 export function startServer(site, port = 0) {
   const root = resolve(site);
   const server = createServer(async (request, response) => {
-    const path = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+    let path;
+    try {
+      path = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+    } catch {
+      response.writeHead(400).end();  // an address no file can have: %-escapes that are no UTF-8
+      return;
+    }
     const file = normalize(join(root, path === '/' ? 'index.html' : path));
     if (!file.startsWith(root + sep) || request.method !== 'GET') {
       response.writeHead(404).end();

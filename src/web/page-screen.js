@@ -1,6 +1,7 @@
 // The program's screen in the page, and the keys it takes.
 //
-// The screen is #screen: 25 rows of 80 cells, each row an element whose text is its cells,
+// The screen is #screen: `kScreen.rows` rows of `kScreen.columns` cells (the size its style
+// sets too, as --screen-rows and --screen-columns), each row an element whose text is its cells,
 // drawn as the program's model had them (show()) and the cursor, a mark around its cell,
 // while a run waits for keys. The error report of a run is written at the cursor, as a
 // terminal would (print()).
@@ -12,19 +13,16 @@
 // break, Backspace as a deletion) is read off the box, which holds only `kAnchor` between
 // two arrivals. `keys` has running(), key(code), text(string), breakKey().
 
-const kRows = 25;
-const kColumns = 80;
+import { kKey, ctrlLetter } from './page-keys.js';
+
+export const kScreen = Object.freeze({ columns: 80, rows: 25 });
+const kRows = kScreen.rows;
+const kColumns = kScreen.columns;
 const kBlankRow = ' '.repeat(kColumns);
 // What the box holds between two arrivals: something for a deletion to take away, so that a
 // phone's Backspace has an effect to read.
 const kAnchor = ' ';
 
-// The codes of the keys that are not characters, as the program reads them.
-const kExtendedKey = -1;
-const kEnter = 13;
-const kBackspace = 8;
-const kEsc = 27;
-const kTab = 9;
 // Keys of no character that the program takes as one extended key each.
 const kExtendedNames = new Set([
   'ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'Home', 'End', 'PageUp', 'PageDown',
@@ -49,27 +47,31 @@ function keyOf(event) {
   if (event.ctrlKey && (key === 'Pause' || key === 'Cancel' || event.code === 'Pause')) {
     return 'break';
   }
-  if (key === 'Enter') return kEnter;
-  if (key === 'Backspace') return kBackspace;
-  if (key === 'Escape') return kEsc;
-  if (key === 'Tab') return kTab;
-  if (kExtendedNames.has(key)) return kExtendedKey;
+  if (key === 'Enter') return kKey.enter;
+  if (key === 'Backspace') return kKey.backspace;
+  if (key === 'Escape') return kKey.esc;
+  if (key === 'Tab') return kKey.tab;
+  if (kExtendedNames.has(key)) return kKey.extended;
   if ([...key].length !== 1) return null;  // a modifier, a dead key, "Unidentified"
   // AltGr comes as Ctrl+Alt with the character it makes: a character.
-  if (event.altKey && !(event.ctrlKey && !event.metaKey)) return kExtendedKey;
+  if (event.altKey && !(event.ctrlKey && !event.metaKey)) return kKey.extended;
   if (ctrl && !event.altKey) {
     const letter = event.code.startsWith('Key') ? event.code.slice(3) : key.toUpperCase();
-    if (/^[A-Z]$/.test(letter)) return letter.charCodeAt(0) - 64;
-    const controls = { BracketLeft: 27, Backslash: 28, IntlBackslash: 28, BracketRight: 29 };
+    if (/^[A-Z]$/.test(letter)) return ctrlLetter(letter);
+    const controls = {
+      BracketLeft: kKey.esc, Backslash: kKey.break, IntlBackslash: kKey.break,
+      BracketRight: kKey.groupSeparator,
+    };
     if (event.code in controls) return controls[event.code];
-    if (key === '\\') return 28;
-    return kExtendedKey;
+    if (key === '\\') return kKey.break;
+    return kKey.extended;
   }
   return key.codePointAt(0);
 }
 
 export function openScreen(screen, box, keys) {
-  const rows = [...screen.children];
+  const rows = Array.from({ length: kRows }, () => document.createElement('div'));
+  screen.replaceChildren(...rows);
   let cells = Array.from({ length: kRows }, () => kBlankRow);
   let cursor = [0, 0];
   let cursorShown = false;
@@ -110,10 +112,13 @@ export function openScreen(screen, box, keys) {
     keys.key(code);
   }
 
-  // Text that arrived as text: each character a key, a line break Enter.
+  // Text that arrived as text: each character a key, a line break Enter; one arrival, one
+  // mark (a paste of a million characters takes no million marks).
   function sendText(text) {
+    if (text === '' || !keys.running()) return;
+    mark('exercise-key');
     for (const character of text.replace(/\r\n?/g, '\n')) {
-      send(character === '\n' ? kEnter : character.codePointAt(0));
+      keys.key(character === '\n' ? kKey.enter : character.codePointAt(0));
     }
   }
 
@@ -129,13 +134,13 @@ export function openScreen(screen, box, keys) {
       sendText(value.slice(kAnchor.length));
     } else if (value.length < kAnchor.length || inputType.startsWith('delete')) {
       sendText(value.replace(kAnchor, ''));
-      if (inputType !== 'deleteContentForward') send(kBackspace);
+      if (inputType !== 'deleteContentForward') send(kKey.backspace);
     } else {
       sendText(value);
     }
     if ((inputType === 'insertLineBreak' || inputType === 'insertParagraph') &&
         !value.includes('\n')) {
-      send(kEnter);
+      send(kKey.enter);
     }
     resetBox();
   }
@@ -206,7 +211,8 @@ export function openScreen(screen, box, keys) {
   });
 
   return {
-    // A frame of the program: the 25 rows of cells, 80 UTF-16 code units each, and the cursor.
+    // A frame of the program: its rows of cells, `columns` UTF-16 code units each, and the
+    // cursor.
     show(units, columns, row, column) {
       mark('exercise-frame');
       const decoded = String.fromCharCode.apply(null, units);

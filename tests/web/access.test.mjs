@@ -6,8 +6,8 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import {
-  kExplanation, kHeadingA, kHeadingB, kPrompt, kSite, kTestLimitMs, kTypicalClock, cursor,
-  exitCode, focused, openPage, rows, startBrowser, until,
+  kExplanation, kHeadingA, kHeadingB, kOut, kPrompt, kSite, kTestLimitMs, kTypicalClock,
+  cursor, exitCode, focused, openPage, rows, startBrowser, until,
 } from './page-driver.mjs';
 
 const kAxe = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
@@ -84,7 +84,7 @@ test('all 80 columns and 25 rows in view: phone both ways, tablet, 200% zoom; at
     }
     assert.ok(box.font >= 7, `${name}: font size ${box.font}`);
     assert.equal(await page.evaluate(() => window.layoutShift), 0, `${name}: the layout never shifted`);
-    if (shot) await page.screenshot({ path: `${kSite}${shot}` });
+    if (shot) await page.screenshot({ path: `${kOut}${shot}` });
     // The end: the focus goes to Run again, and A and B stay where they were.
     const before = await page.evaluate(() => [scrollX, scrollY]);
     await page.keyboard.press('Enter');

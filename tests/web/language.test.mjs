@@ -98,3 +98,45 @@ test('the switch: the other language at once, kept on reload for the visit, a ne
   assert.equal(await fresh.page.evaluate(() => document.documentElement.lang), 'en');
   await fresh.context.close();
 });
+
+// A third language, as a site would add it: a block of its own, here with two texts only.
+const kThird = {
+  code: 'uk',
+  name: 'Українська',
+  offer: 'Українська: показати сторінку українською',
+  texts: { heading: 'array-exercise: вправа з масивами', runAgain: 'Запустити знову' },
+};
+
+test('a third language is its block alone: the switch becomes a chooser, the texts it lacks are English, the choice is kept', { timeout: kTestLimitMs }, async () => {
+  const { page, context } = await openPage(site, {
+    context: { locale: 'uk-UA' },
+    prepare: (p) => p.addInitScript((third) => {
+      window.pageLanguages = [third];
+    }, kThird),
+  });
+  const chooser = () => page.evaluate(() => {
+    const control = document.getElementById('language');
+    return {
+      tag: control.tagName,
+      value: control.value,
+      options: [...control.options ?? []].map((o) => [o.value, o.textContent, o.lang]),
+      label: control.getAttribute('aria-label'),
+      page: document.documentElement.lang,
+      heading: document.querySelector('h1').textContent,
+    };
+  });
+  const first = await chooser();
+  assert.equal(first.tag, 'SELECT');
+  assert.deepEqual(first.options, [['en', 'English', 'en'], ['ru', 'Русский', 'ru'], ['uk', 'Українська', 'uk']]);
+  assert.deepEqual([first.page, first.value, first.heading], ['uk', 'uk', kThird.texts.heading],
+    'the browser\'s language, where the page has it');
+  assert.equal(first.label, 'The page\'s language', 'a text the block lacks is English');
+  await page.selectOption('#language', 'ru');
+  const russian = await chooser();
+  assert.deepEqual([russian.page, russian.value, russian.label], ['ru', 'ru', 'Язык страницы']);
+  assert.match(await page.textContent('#exit-line'), /Программа работает/);
+  await page.reload();
+  await until(page, (r) => r[0] === kPrompt.trimEnd());
+  assert.equal((await chooser()).page, 'ru', 'kept on reload');
+  await context.close();
+});

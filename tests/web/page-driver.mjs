@@ -3,10 +3,15 @@
 // Playwright, and the screen read back from the page's #screen rows.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
+import { mkdirSync } from 'node:fs';
 import { chromium } from 'playwright-core';
 import { startServer } from '../../scripts/web-server.mjs';
 
 export const kSite = new URL('../../build-web/', import.meta.url).pathname;
+// Where the tests put what they make (screenshots, figures): a build folder of their own,
+// never the site, which `make web-serve` serves.
+export const kOut = new URL('../../build-web-test/', import.meta.url).pathname;
+mkdirSync(kOut, { recursive: true });
 export const kPrompt = 'Введите длину массива А:= ';
 export const kHeadingA = 'Вывод массива А';
 export const kHeadingB = 'Вывод массива B';

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { gzipSync } from 'node:zlib';
 import {
-  kExplanation, kHeadingA, kHeadingB, kPrompt, kSite, kTestLimitMs, kTypicalClock, cursor,
+  kExplanation, kHeadingA, kHeadingB, kOut, kPrompt, kSite, kTestLimitMs, kTypicalClock, cursor,
   exitCode, numbers, openPage, startBrowser, until,
 } from './page-driver.mjs';
 
@@ -42,10 +42,10 @@ after(async () => {
     transferredBytes: median(timings.transferredBytes),
     sizes: siteSizes(),
   };
-  writeFileSync(new URL('perf.json', `file://${kSite}`), JSON.stringify(figures, null, 2) + '\n');
+  writeFileSync(`${kOut}perf.json`, JSON.stringify(figures, null, 2) + '\n');
   console.log(`web page: load to prompt ${figures.loadToPromptMs?.toFixed(1)} ms, ` +
     `key to echo ${figures.keyToEchoMs?.toFixed(1)} ms, ${figures.transferredBytes} bytes ` +
-    'transferred (medians); sizes in perf.json');
+    'transferred (medians); sizes in build-web-test/perf.json');
 });
 
 // A fresh page at the prompt; `clock` fixes the page's time. With the clock running, the
@@ -90,7 +90,7 @@ test('the typical run, row by row, with A from the clock', { timeout: kTestLimit
   assert.equal(await page.evaluate(() => window.exerciseExitCode), undefined, 'it waits for a key');
   const status = await page.locator('#status').boundingBox();  // the page down to its status line
   await page.screenshot({
-    path: `${kSite}screenshot.png`, fullPage: true,
+    path: `${kOut}screenshot.png`, fullPage: true,
     clip: { x: 0, y: 0, width: 860, height: Math.ceil(status.y + status.height + 8) },
   });
   await page.keyboard.press('x');
