@@ -172,10 +172,11 @@ void TerminalDevice::Close() {
       done < rest.size() || signals_.terminate_signal != 0 || signals_.break_signal != 0;
   const bool restored = ApplySettings(signals_, fd_, at_once ? TCSANOW : TCSADRAIN, saved_);
   const int error = errno;
-  // A terminal that hung up has no settings to read either.
+  // A terminal that hung up has no settings to read either (a descriptor that is not open
+  // is no hang-up).
   termios now{};
-  hung_up_ =
-      hung_up_ || signals_.terminate_signal == SIGHUP || (!restored && tcgetattr(fd_, &now) != 0);
+  hung_up_ = hung_up_ || signals_.terminate_signal == SIGHUP ||
+             (!restored && tcgetattr(fd_, &now) != 0 && errno != EBADF);
   signals_.fd = signals_.out_fd = -1;
   StopSignals(signals_);
   CloseDescriptors();
