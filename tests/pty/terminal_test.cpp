@@ -500,6 +500,20 @@ TEST(Terminal, AfterAStopTheScreenIsDrawnAgainAsItWas) {
         [&] { return run.Output().find("\033[2J", stopped_at) != std::string::npos; }));
     run.WaitUntil([&] { return run.Rows() == before; }, std::chrono::seconds(2));
     EXPECT_EQ(run.Rows(), before) << size.columns << "x" << size.rows;
+    // Every cursor move of the repaint within the screen (a terminal clamps one beyond it,
+    // and paints the bottom row over).
+    const std::string repaint = run.Output().substr(stopped_at);
+    for (std::size_t at = repaint.find("\033["); at != std::string::npos;
+         at = repaint.find("\033[", at + 1)) {
+      int move_row = 0;
+      int move_column = 0;
+      char end = 0;
+      if (std::sscanf(repaint.c_str() + at, "\033[%d;%d%c", &move_row, &move_column, &end) == 3 &&
+          end == 'H') {
+        EXPECT_LE(move_row, size.rows) << size.columns << "x" << size.rows;
+        EXPECT_LE(move_column, size.columns) << size.columns << "x" << size.rows;
+      }
+    }
     EXPECT_EQ(run.CursorRow(), row) << size.columns << "x" << size.rows;
     EXPECT_EQ(run.CursorColumn(), column) << size.columns << "x" << size.rows;
     run.Send(" ");
