@@ -199,7 +199,8 @@ TEST(TerminalFaults, InputFlagsLeftOnTheTerminalAreCleared) {
 // terminal, and nothing else (no settings said to be lost of a terminal never taken).
 TEST(TerminalFaults, TooFewDescriptorsForTheTerminalIsOneLine) {
   const SeenFile standard_error;
-  Options options = ThroughShell("ulimit -n 4 &&");
+  // Standard input, output and error, and one more: the terminal's first descriptor.
+  Options options = ThroughShell("exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&- && ulimit -n 4 &&");
   options.stderr_file = standard_error.Path();
   PtyRun run(options);
   EXPECT_EQ(run.WaitForExit(), 1);

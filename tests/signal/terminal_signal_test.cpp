@@ -566,10 +566,14 @@ TEST_P(StoppedInAShell, AnEndingSignalOrAHangUpEndsTheWait) {
   run.Send(record.Command(program) + "\r");
   ASSERT_TRUE(run.WaitForText(kPromptShown)) << run.Output();
   run.SignalForeground(SIGTSTP);
-  // Some shells tell of a job's stop only at their next prompt.
-  if (!run.WaitForText("Stopped", 1s)) run.Send("\r");
-  ASSERT_TRUE(run.WaitForText("Stopped", 3s)) << run.Output();
-  ASSERT_TRUE(run.WaitUntil([&] { return run.Row(run.CursorRow()).rfind("$", 0) == 0; }));
+  // The shell tells of the stop, then prompts again.
+  ASSERT_TRUE(run.WaitUntil([&] {
+    const std::size_t stopped = run.Output().find("Stopped");
+    return stopped != std::string::npos && run.Output().find("$ ", stopped) != std::string::npos;
+  })) << run.Output();
+  // The shell's job is the shell that notes the code: it may tell of the stop before the
+  // program has given the terminal back. Typed before that, the shell's lines would be raw.
+  ASSERT_TRUE(run.WaitUntil([&] { return (run.SettingsNow().c_oflag & OPOST) != 0; }));
   if (end.continued_in_the_background) {
     run.Send("bg\r");
     run.WaitUntil([] { return false; }, 500ms);  // continued, then stopped for its turn
