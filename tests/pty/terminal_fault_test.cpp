@@ -195,20 +195,30 @@ TEST(TerminalFaults, InputFlagsLeftOnTheTerminalAreCleared) {
   }
 }
 
-// Too few descriptors for the terminal's second one: the line that says there is no
-// terminal, and nothing else (no settings said to be lost of a terminal never taken).
+// Too few descriptors for the terminal's second one (a limit of 4), or for the wake pipe
+// (5): the line that says there is no terminal, and nothing else (no settings said to be
+// lost of a terminal never taken).
 TEST(TerminalFaults, TooFewDescriptorsForTheTerminalIsOneLine) {
-  const SeenFile standard_error;
-  // Standard input, output and error, and one more: the terminal's first descriptor.
-  Options options = ThroughShell("exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&- && ulimit -n 4 &&");
-  options.stderr_file = standard_error.Path();
-  PtyRun run(options);
-  EXPECT_EQ(run.WaitForExit(), 1);
-  std::ifstream file(standard_error.Path());
-  const std::string said((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(said.rfind("array-exercise: ", 0), 0U) << said;
-  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
-  EXPECT_EQ(said.find("restored"), std::string::npos) << said;
+#if defined(SUITE_SANITIZED)
+  GTEST_SKIP() << "the sanitizers' run-time wants descriptors of its own";
+#endif
+  if (pty_test::CommandUnderTest().size() != 1)
+    GTEST_SKIP() << "the program runs under a launcher, which wants descriptors of its own";
+  for (const char* limit : {"4", "5"}) {
+    const SeenFile standard_error;
+    // Standard input, output and error only, then the limit.
+    Options options = ThroughShell("exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&- && ulimit -n " +
+                                   std::string(limit) + " &&");
+    options.stderr_file = standard_error.Path();
+    PtyRun run(options);
+    EXPECT_EQ(run.WaitForExit(), 1) << limit;
+    std::ifstream file(standard_error.Path());
+    const std::string said((std::istreambuf_iterator<char>(file)),
+                           std::istreambuf_iterator<char>());
+    EXPECT_EQ(said.rfind("array-exercise: ", 0), 0U) << limit << ": " << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << limit << ": " << said;
+    EXPECT_EQ(said.find("restored"), std::string::npos) << limit << ": " << said;
+  }
 }
 
 // A signal the caller ignores stays ignored: it neither ends nor disturbs the run.
