@@ -5,9 +5,9 @@
 // A program started in the background waits until it is the terminal's foreground job
 // before it looks at the terminal's settings; SIGTERM, SIGHUP and a break end that wait (as
 // every wait), and a job that can never get there (orphaned: its stop is not made) ends as
-// at a hang-up. Then it is put in raw mode without discarding
-// type-ahead: no echo, no canonical input, no signal keys, no flow control, no CR/NL
-// translation either way; a terminal that does not take it is not run on. The settings found at
+// at a hang-up. Then it is put in raw mode without discarding type-ahead: no echo, no
+// canonical input, no signal keys, no flow control, no CR/NL translation either way; a
+// terminal that does not take it is not run on. The settings found at
 // start are put back on every end; a crash, and every other signal whose default action ends the
 // program, restores them from its handler and then ends the program by that signal. No mode that
 // changes what keys send is switched on and nothing is queried.
@@ -28,7 +28,8 @@
 // SIGINT and SIGQUIT mark a break too. SIGTERM and SIGHUP, and a hang-up of the terminal, end
 // the program with 128 + the signal's number. SIGTSTP, SIGTTIN and SIGTTOU give the
 // terminal back and stop by that signal; SIGCONT cancels a stop not yet made, waits for the
-// foreground, takes raw mode again and has the console draw the screen again. SIGWINCH
+// foreground, takes raw mode again and has the console draw the screen again (a terminal
+// that has no settings left by then hung up meanwhile: 129, whatever the shell sent). SIGWINCH
 // brings the new size. Handlers only set flags and wake the main path through a pipe; the
 // work is done there, when the device next reads, writes or is asked about the break.
 #pragma once
