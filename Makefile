@@ -277,7 +277,7 @@ test-web: web-package
 # flags of the make that runs this one, which it would not know.
 test-bmake:
 	scripts/check-makes gmake bmake release windows test-windows package dist \
-	  test-posix test-aarch64 test-macos test-musl web test-web bench
+	  test-posix test-aarch64 test-macos test-musl test-select web test-web bench
 	MAKEFLAGS= MFLAGS= MAKELEVEL= CI=true bmake -j 4 package RELEASE_DIR=$(BMAKE_DIR) \
 	  JOBS=$(JOBS) WERROR=$(WERROR)
 	test -x $(BMAKE_DIR)/array-exercise
