@@ -77,8 +77,12 @@ bool TerminalDevice::Open() {
   // the job's turn ends with a signal that ends the program.
   StartSignals(signals_);
   // The settings found are the ones to give back: those of the job's own turn.
-  if (!WaitForForeground(fd_, signals_) || tcgetattr(fd_, &saved_) != 0) {
-    end_code_ = EndCode();
+  const bool turn = WaitForForeground(fd_, signals_);
+  if (!turn || tcgetattr(fd_, &saved_) != 0) {
+    // A terminal without settings after the wait hung up meanwhile, whatever the shell that
+    // went with it sent its jobs.
+    termios now{};
+    end_code_ = tcgetattr(fd_, &now) != 0 ? exit_codes::kHangUp : EndCode();
     StopSignals(signals_);
     CloseDescriptors();
     return false;

@@ -496,11 +496,12 @@ class RunRecord {
   RunRecord& operator=(const RunRecord&) = delete;
   std::string Code() const { return folder_ + "/code"; }
   std::string Error() const { return folder_ + "/error"; }
-  // The program under a shell of its own job that outlives it (it ignores what ends the
-  // program) and notes the program's exit code and standard error.
+  // The program under a shell of its own job that outlives it (it catches what ends the
+  // program, which the program then finds in its default action, as a shell leaves it) and
+  // notes the program's exit code and standard error.
   std::string Command(const std::string& program) const {
-    return "sh -c 'trap \"\" HUP TERM INT; \"$@\" 2>\"$0/error\"; echo $? >\"$0/code\"' '" +
-           folder_ + "' " + program;
+    return "sh -c 'trap : HUP TERM INT; \"$@\" 2>\"$0/error\"; echo $? >\"$0/code\"' '" + folder_ +
+           "' " + program;
   }
   // The exit code once noted; -1 when it is not within `limit`.
   int WaitForCode(std::chrono::milliseconds limit) const {
@@ -531,9 +532,13 @@ class RunRecord {
   std::string folder_ = "/tmp";
 };
 
+// How the program comes to wait: stopped from outside at the prompt, then perhaps
+// continued with `bg` (it stops again, waiting for the foreground), or started with `&`.
+enum class Waits { kStopped, kAfterBg, kStartedInTheBackground };
+
 struct WaitingEnd {
   const char* name;
-  bool continued_in_the_background;  // `bg` after the stop: the program waits its turn
+  Waits waits;
   // What ends it: the shell's lines, or "" for a hang-up of the terminal, or "orphan" for the
   // shell killed under the stopped job.
   const char* lines;
@@ -546,9 +551,9 @@ void PrintTo(const WaitingEnd& c, std::ostream* out) {
 
 class StoppedInAShell : public testing::TestWithParam<std::tuple<ShellCase, WaitingEnd>> {};
 
-// Stopped from outside at the prompt, perhaps continued with `bg` (then it stops again
-// waiting for the foreground): a signal that ends the program ends it there with its code,
-// a hang-up of the terminal and the shell's death are hang-ups, and nothing is said.
+// Stopped, or waiting for the foreground after `bg` or a start in the background: a signal
+// that ends the program ends it there with its code, a hang-up of the terminal and the
+// shell's death are hang-ups, and nothing is said.
 TEST_P(StoppedInAShell, AnEndingSignalOrAHangUpEndsTheWait) {
   const ShellCase& shell = std::get<0>(GetParam());
   const WaitingEnd& end = std::get<1>(GetParam());
@@ -563,9 +568,15 @@ TEST_P(StoppedInAShell, AnEndingSignalOrAHangUpEndsTheWait) {
   std::string program;
   for (const std::string& word : pty_test::CommandUnderTest())
     program += "'" + word + "' ";
-  run.Send(record.Command(program) + "\r");
-  ASSERT_TRUE(run.WaitForText(kPromptShown)) << run.Output();
-  run.SignalForeground(SIGTSTP);
+  const bool background = end.waits == Waits::kStartedInTheBackground;
+  run.Send(record.Command(program) + (background ? " &\r" : "\r"));
+  if (background) {
+    // Some shells tell of a job's stop only at their next prompt.
+    if (!run.WaitForText("Stopped", 1s)) run.Send("\r");
+  } else {
+    ASSERT_TRUE(run.WaitForText(kPromptShown)) << run.Output();
+    run.SignalForeground(SIGTSTP);
+  }
   // The shell tells of the stop, then prompts again.
   ASSERT_TRUE(run.WaitUntil([&] {
     const std::size_t stopped = run.Output().find("Stopped");
@@ -574,7 +585,7 @@ TEST_P(StoppedInAShell, AnEndingSignalOrAHangUpEndsTheWait) {
   // The shell's job is the shell that notes the code: it may tell of the stop before the
   // program has given the terminal back. Typed before that, the shell's lines would be raw.
   ASSERT_TRUE(run.WaitUntil([&] { return (run.SettingsNow().c_oflag & OPOST) != 0; }));
-  if (end.continued_in_the_background) {
+  if (end.waits == Waits::kAfterBg) {
     run.Send("bg\r");
     run.WaitUntil([] { return false; }, 500ms);  // continued, then stopped for its turn
   }
@@ -596,14 +607,22 @@ INSTANTIATE_TEST_SUITE_P(
         testing::Values(ShellCase{"dash", {"/bin/dash", "-i"}},
                         ShellCase{"bash", {"/bin/bash", "--norc", "--noprofile", "-i"}}),
         testing::Values(
-            WaitingEnd{"TerminatedAfterBg", true, "kill -TERM %1; kill -CONT %1", 143},
-            WaitingEnd{"HungUpBySignalAfterBg", true, "kill -HUP %1; kill -CONT %1", 129},
-            WaitingEnd{"BreakAfterBg", true, "kill -INT %1; kill -CONT %1", 255},
-            WaitingEnd{"HungUpBySignalWhileStopped", false, "kill -HUP %1; kill -CONT %1", 129},
-            WaitingEnd{"TerminalHungUpWhileStopped", false, "", 129},
-            WaitingEnd{"TerminalHungUpAfterBg", true, "", 129},
-            WaitingEnd{"OrphanedWhileStopped", false, "orphan", 129},
-            WaitingEnd{"OrphanedAfterBg", true, "orphan", 129})),
+            WaitingEnd{"TerminatedAfterBg", Waits::kAfterBg, "kill -TERM %1; kill -CONT %1", 143},
+            WaitingEnd{"HungUpBySignalAfterBg", Waits::kAfterBg, "kill -HUP %1; kill -CONT %1",
+                       129},
+            WaitingEnd{"BreakAfterBg", Waits::kAfterBg, "kill -INT %1; kill -CONT %1", 255},
+            WaitingEnd{"HungUpBySignalWhileStopped", Waits::kStopped, "kill -HUP %1; kill -CONT %1",
+                       129},
+            WaitingEnd{"TerminalHungUpWhileStopped", Waits::kStopped, "", 129},
+            WaitingEnd{"TerminalHungUpAfterBg", Waits::kAfterBg, "", 129},
+            WaitingEnd{"OrphanedWhileStopped", Waits::kStopped, "orphan", 129},
+            WaitingEnd{"OrphanedAfterBg", Waits::kAfterBg, "orphan", 129},
+            WaitingEnd{"TerminatedAtABackgroundStart", Waits::kStartedInTheBackground,
+                       "kill -TERM %1; kill -CONT %1", 143},
+            WaitingEnd{"BreakAtABackgroundStart", Waits::kStartedInTheBackground,
+                       "kill -INT %1; kill -CONT %1", 255},
+            WaitingEnd{"TerminalHungUpAtABackgroundStart", Waits::kStartedInTheBackground, "",
+                       129})),
     [](const testing::TestParamInfo<std::tuple<ShellCase, WaitingEnd>>& c) {
       return std::string(std::get<0>(c.param).name) + "_" + std::get<1>(c.param).name;
     });
