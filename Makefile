@@ -38,6 +38,9 @@ AARCH64_LAUNCHER = qemu-aarch64 -L $(AARCH64_SYSROOT)
 # to KOI8-R) and the first two real-time signals (qemu-user does not pass them on).
 AARCH64_CANNOT = -E '^(TerminalLocale\.|Signals/EndingSignal\..*/Signal3[45]([^0-9]|$$))'
 BMAKE_DIR = build-bmake
+# The program built to wait with select() (macOS's wait: its poll() refuses terminals),
+# driven here by this host's pseudo-terminal suites.
+SELECT_DIR = build-select
 # macOS (x86_64 and arm64) and static musl, cross-built with the zig tool chain from npm
 # (cmake/zig.cmake).
 MACOS_X86_64_DIR = build-macos-x86_64
@@ -71,7 +74,7 @@ AS_ROOT = $$([ "$$(id -u)" -eq 0 ] || command -v fakeroot)
 .PHONY: all run test install setup-run setup-test setup-windows release fuzz analyse bench \
   windows test-windows package windows-package dist test-package test-posix test-aarch64 \
   test-bmake test-elsewhere setup-web web web-serve test-web web-package test-macos \
-  test-musl check uninstall test-release
+  test-musl check uninstall test-release test-select
 
 all: release
 
@@ -94,6 +97,7 @@ test: setup-test
 	  -DARRAY_EXERCISE_WERROR=ON
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	(cd $(TEST_DIR) && $(CTEST) $(OFFLINE))
+	$(MAKE) test-select JOBS=$(JOBS)
 	cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON \
 	  -DARRAY_EXERCISE_SANITIZE=ON $(CMAKE_FLAGS) -DARRAY_EXERCISE_WERROR=ON
 	cmake --build $(ASAN_DIR) -j $(JOBS)
@@ -210,6 +214,16 @@ test-aarch64:
 	  ARRAY_EXERCISE_LAUNCHER="$(AARCH64_LAUNCHER)" $(CTEST) --test-dir $(TEST_DIR) -L pty \
 	  $(AARCH64_CANNOT)
 
+# The select() wait on this host: the program built with ARRAY_EXERCISE_WAIT_WITH_SELECT,
+# then the pseudo-terminal suites, the signal suite among them (of build-test), driving it.
+test-select:
+	cmake -S . -B $(SELECT_DIR) -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=OFF \
+	  -DARRAY_EXERCISE_BENCH=OFF -DCMAKE_CXX_FLAGS=-DARRAY_EXERCISE_WAIT_WITH_SELECT=1 \
+	  $(CMAKE_FLAGS) -DARRAY_EXERCISE_WERROR=ON
+	cmake --build $(SELECT_DIR) -j $(JOBS)
+	ARRAY_EXERCISE_PROGRAM="$$(pwd)/$(SELECT_DIR)/array-exercise" $(CTEST) \
+	  --test-dir $(TEST_DIR) -L pty
+
 # macOS cross-built, linked, warnings as errors: the release program and the bench, for
 # x86_64 and arm64. Nothing of it runs here.
 test-macos:
@@ -265,7 +279,7 @@ test-web: web-package
 # flags of the make that runs this one, which it would not know.
 test-bmake:
 	scripts/check-makes gmake bmake release windows test-windows package dist \
-	  test-posix test-aarch64 test-macos test-musl web test-web bench
+	  test-posix test-aarch64 test-macos test-musl test-select web test-web bench
 	MAKEFLAGS= MFLAGS= MAKELEVEL= CI=true bmake -j 4 package RELEASE_DIR=$(BMAKE_DIR) \
 	  JOBS=$(JOBS) WERROR=$(WERROR)
 	test -x $(BMAKE_DIR)/array-exercise

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -59,15 +60,11 @@ void TerminalDevice::WriteFrame(void* device, const char* data, std::size_t size
 bool TerminalDevice::Open() {
   fd_ = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd_ < 0) return false;
-  // The settings found are the ones to give back: those of the job's own turn.
-  WaitForForeground(fd_);
   // Output goes through a writing end of its own that never blocks: a terminal that takes no
   // output keeps the program waiting with the wake pipe in view, never inside write().
   out_fd_ = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-  if (out_fd_ < 0 || tcgetattr(fd_, &saved_) != 0 || !OpenWakePipe(signals_)) {
-    if (out_fd_ >= 0) close(out_fd_);
-    close(fd_);
-    fd_ = out_fd_ = -1;
+  if (out_fd_ < 0 || !OpenWakePipe(signals_)) {
+    CloseDescriptors();
     return false;
   }
   for (const int fd : {fd_, out_fd_, signals_.wake_pipe[0]}) {
@@ -76,14 +73,29 @@ bool TerminalDevice::Open() {
     CloseDescriptors();
     return false;
   }
+  // The handlers first, the terminal not the program's yet (signals_.fd is -1): the wait for
+  // the job's turn ends with a signal that ends the program.
+  StartSignals(signals_);
+  // The settings found are the ones to give back: those of the job's own turn.
+  const bool turn = WaitForForeground(fd_, signals_);
+  if (!turn || tcgetattr(fd_, &saved_) != 0) {
+    // A terminal without settings after the wait hung up meanwhile, whatever the shell that
+    // went with it sent its jobs.
+    termios now{};
+    end_code_ = tcgetattr(fd_, &now) != 0 ? exit_codes::kHangUp : EndCode();
+    StopSignals(signals_);
+    CloseDescriptors();
+    return false;
+  }
   charset_ = CharsetFor(LocaleCodeset());
   input_.Configure(charset_.input, saved_.c_cc[VQUIT] == _POSIX_VDISABLE ? -1 : saved_.c_cc[VQUIT]);
   signals_.settings = saved_;
   signals_.frame = frame_.Data();
   signals_.frame_used = frame_.Used();
+  // The terminal is the handlers' once all they read of it is in place.
+  std::atomic_signal_fence(std::memory_order_seq_cst);
   signals_.out_fd = out_fd_;
   signals_.fd = fd_;
-  StartSignals(signals_);
   if (!EnterRaw()) {
     // Never a run in cooked mode: the settings back as far as they changed, and the reason.
     failure_ = FailureLine(kNoRawMode, errno);
@@ -95,6 +107,13 @@ bool TerminalDevice::Open() {
   }
   CountTypedAhead(saved_);
   return true;
+}
+
+// The end that the signals which came call for: SIGTERM or SIGHUP (the hang-up its own), else
+// the break; 0 when none came.
+int TerminalDevice::EndCode() const {
+  if (signals_.terminate_signal != 0) return exit_codes::ForSignal(signals_.terminate_signal);
+  return signals_.break_signal != 0 ? exit_codes::kBreak : 0;
 }
 
 // Keys typed before raw mode went through the settings of the time (`typed_under`): where
@@ -132,8 +151,8 @@ bool TerminalDevice::EnterRaw() {
 }
 
 void TerminalDevice::CloseDescriptors() {
-  close(out_fd_);
-  close(fd_);
+  if (out_fd_ >= 0) close(out_fd_);
+  if (fd_ >= 0) close(fd_);
   fd_ = out_fd_ = -1;
   CloseWakePipe(signals_);
 }
@@ -157,7 +176,11 @@ void TerminalDevice::Close() {
       done < rest.size() || signals_.terminate_signal != 0 || signals_.break_signal != 0;
   const bool restored = ApplySettings(signals_, fd_, at_once ? TCSANOW : TCSADRAIN, saved_);
   const int error = errno;
-  hung_up_ = hung_up_ || signals_.terminate_signal == SIGHUP;
+  // A terminal that hung up has no settings to read either (a descriptor that is not open
+  // is no hang-up).
+  termios now{};
+  hung_up_ = hung_up_ || signals_.terminate_signal == SIGHUP ||
+             (!restored && tcgetattr(fd_, &now) != 0 && errno != EBADF);
   signals_.fd = signals_.out_fd = -1;
   StopSignals(signals_);
   CloseDescriptors();
@@ -182,14 +205,17 @@ void TerminalDevice::Suspend() {
 // turn again), and whoever had the terminal meanwhile may have changed its modes and its
 // screen. A terminal that no longer takes raw mode ends the run, as at start.
 void TerminalDevice::TakeRawAgain() {
-  WaitForForeground(fd_);
+  const bool turn = WaitForForeground(fd_, signals_);
+  // A terminal that has no settings left hung up while the program was stopped, whatever
+  // the shell that went with it sent its jobs (bash: SIGTERM).
   termios typed_under{};
-  const bool known = tcgetattr(fd_, &typed_under) == 0;
+  if (tcgetattr(fd_, &typed_under) != 0) HungUp();
+  if (!turn) throw ProgramEnd{EndCode()};
   if (!EnterRaw()) {
     runtime::WriteStandardError(FailureLine(kNoRawMode, errno));
     throw ProgramEnd{exit_codes::kFailure};
   }
-  if (known) CountTypedAhead(typed_under);
+  CountTypedAhead(typed_under);
   waiting_ = 0;  // whoever had the terminal may have read them
   repaint_ = true;
   news_ = true;

@@ -3,9 +3,11 @@
 //
 // The terminal is the controlling one, opened as /dev/tty, never standard input or output.
 // A program started in the background waits until it is the terminal's foreground job
-// before it looks at the terminal's settings. Then it is put in raw mode without discarding
-// type-ahead: no echo, no canonical input, no signal keys, no flow control, no CR/NL
-// translation either way; a terminal that does not take it is not run on. The settings found at
+// before it looks at the terminal's settings; SIGTERM, SIGHUP and a break end that wait (as
+// every wait), and a job that can never get there (orphaned: its stop is not made) ends as
+// at a hang-up. Then it is put in raw mode without discarding type-ahead: no echo, no
+// canonical input, no signal keys, no flow control, no CR/NL translation either way; a
+// terminal that does not take it is not run on. The settings found at
 // start are put back on every end; a crash, and every other signal whose default action ends the
 // program, restores them from its handler and then ends the program by that signal. No mode that
 // changes what keys send is switched on and nothing is queried.
@@ -26,7 +28,8 @@
 // SIGINT and SIGQUIT mark a break too. SIGTERM and SIGHUP, and a hang-up of the terminal, end
 // the program with 128 + the signal's number. SIGTSTP, SIGTTIN and SIGTTOU give the
 // terminal back and stop by that signal; SIGCONT cancels a stop not yet made, waits for the
-// foreground, takes raw mode again and has the console draw the screen again. SIGWINCH
+// foreground, takes raw mode again and has the console draw the screen again (a terminal
+// that has no settings left by then hung up meanwhile: 129, whatever the shell sent). SIGWINCH
 // brings the new size. Handlers only set flags and wake the main path through a pipe; the
 // work is done there, when the device next reads, writes or is asked about the break.
 #pragma once
@@ -57,6 +60,9 @@ class TerminalDevice final : public Device {
   // does not take raw mode (then OpenFailure() is the line that says so).
   bool Open();
   const char* OpenFailure() const { return failure_; }
+  // When Open failed because a signal ended the wait for the job's turn: the exit code it
+  // calls for (else 0).
+  int OpenEnd() const { return end_code_; }
 
   ScreenSize Size() override;
   std::optional<ScreenSize> TakeNewSize() override;
@@ -77,6 +83,7 @@ class TerminalDevice final : public Device {
   bool EnterRaw();
   void TakeRawAgain();
   void CountTypedAhead(const termios& typed_under);
+  int EndCode() const;
   void Suspend();
   // Acts on the signals that came: ends or stops the program, or keeps what the console is
   // to learn (a break, a new size, a repaint), with news_ set.
@@ -91,6 +98,7 @@ class TerminalDevice final : public Device {
   int fd_ = -1;
   int out_fd_ = -1;  // the same terminal, for writing without blocking
   const char* failure_ = nullptr;
+  int end_code_ = 0;
   termios saved_{};
   SignalState signals_;
   TerminalCharset charset_;

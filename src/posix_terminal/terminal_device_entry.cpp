@@ -12,7 +12,8 @@ int RunOnPlatformDevice(const ScreenModel& /*screen*/, const RunOptions& options
   if (options.answered) return *options.answered;
   TerminalDevice device;
   if (!device.Open()) {
-    if (device.OpenFailure() != nullptr) {  // a terminal, but not one to run on
+    if (device.OpenEnd() != 0) return device.OpenEnd();  // ended while it waited its turn
+    if (device.OpenFailure() != nullptr) {               // a terminal, but not one to run on
       runtime::WriteStandardError(device.OpenFailure());
       return exit_codes::kFailure;
     }

@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <ctime>
 #include <iterator>
 #include <string_view>
 
@@ -96,7 +95,10 @@ void OnSignal(int signal) {
       break;
     case SIGTERM:
     case SIGHUP:
-      state->terminate_signal = signal;
+      // The first one says why the program ends: those that came while it was stopped come
+      // in the order of their numbers, a hang-up (and the SIGTERM a shell sends its stopped
+      // jobs as it goes) first.
+      if (state->terminate_signal == 0) state->terminate_signal = signal;
       break;
     case SIGTSTP:
     case SIGTTIN:
@@ -272,17 +274,34 @@ void StopBy(SignalState& signals, int stop) {
   signals.continue_signal = 0;
 }
 
-void WaitForForeground(int fd) {
+bool WaitForForeground(int fd, SignalState& signals) {
   for (;;) {
     const pid_t foreground = tcgetpgrp(fd);
-    if (foreground < 0 || foreground == getpgrp()) return;
+    if (foreground < 0 || foreground == getpgrp()) {
+      signals.continue_signal = 0;  // spent: the continues that brought the program here
+      return true;
+    }
+    if (signals.terminate_signal != 0 || signals.break_signal != 0) return false;
+    signals.continue_signal = 0;
     struct sigaction found {};
     SetAction(SIGTTIN, SIG_DFL, 0, &found);
+    // The stop and the continue let through, whatever the mask the program was given.
+    sigset_t through;
+    sigset_t before;
+    sigemptyset(&through);
+    sigaddset(&through, SIGTTIN);
+    sigaddset(&through, SIGCONT);
+    sigprocmask(SIG_UNBLOCK, &through, &before);
     static_cast<void>(kill(0, SIGTTIN));  // the whole job, as the terminal would
+    sigprocmask(SIG_SETMASK, &before, nullptr);
     sigaction(SIGTTIN, &found, nullptr);
-    if (tcgetpgrp(fd) == getpgrp()) return;
-    timespec pause{0, 100L * 1000 * 1000};
-    nanosleep(&pause, nullptr);
+    // Returned without a continue: the system dropped the stop, as it does for a job whose
+    // shell is gone (an orphaned process group). Nobody will bring it to the foreground;
+    // the terminal is as good as hung up for it.
+    if (signals.continue_signal == 0 && signals.terminate_signal == 0 &&
+        signals.break_signal == 0 && tcgetpgrp(fd) != getpgrp()) {
+      signals.terminate_signal = SIGHUP;
+    }
   }
 }
 

@@ -19,7 +19,7 @@ namespace console {
 struct SignalState {
   // Set by the handlers, read and cleared by the main path.
   volatile std::sig_atomic_t break_signal = 0;      // SIGINT, SIGQUIT
-  volatile std::sig_atomic_t terminate_signal = 0;  // SIGTERM or SIGHUP: its number
+  volatile std::sig_atomic_t terminate_signal = 0;  // the first SIGTERM or SIGHUP: its number
   volatile std::sig_atomic_t stop_signal = 0;       // SIGTSTP, SIGTTIN or SIGTTOU: its number
   volatile std::sig_atomic_t continue_signal = 0;   // SIGCONT
   volatile std::sig_atomic_t resize_signal = 0;     // SIGWINCH
@@ -69,8 +69,11 @@ void StopBy(SignalState& signals, int stop);
 
 // Until the program's process group is the terminal's foreground one: a job started (or
 // continued) in the background stops itself as a job that reads would, whatever SIGTTIN's
-// disposition, and tries again once continued. Where the stop is not made (an orphaned job)
-// it looks again now and then. A terminal without job control has nothing to wait for.
-void WaitForForeground(int fd);
+// disposition, and tries again once continued. False when, not in the foreground, a signal
+// that ends the program or a break has come (the flags say which), also while stopped; a job
+// whose stop the system does not make (an orphaned one) ends as a hang-up would, with
+// terminate_signal set to SIGHUP. The handlers must be in place. A terminal without job
+// control has nothing to wait for.
+bool WaitForForeground(int fd, SignalState& signals);
 
 }  // namespace console

@@ -240,6 +240,38 @@ TEST(StandardStreams, AStandardOutputThatTakesNothingIsAWriteError) {
 // The error report into a standard output that cannot take it: exit code 106 still, the
 // reason and the report on standard error (here the terminal), the terminal restored; a
 // reader that has gone does not turn 106 into death by SIGPIPE.
+// The report waits on a standard output that is full and never read: the terminal is given
+// back, and with it every signal action the program found, so that SIGTERM or a break end
+// the program there as they would end any other.
+TEST(StandardStreams, AnErrorReportWaitingOnAFullStandardOutputEndsBySignal) {
+  char folder[] = "/tmp/array-exercise-full-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string fifo_path = std::string(folder) + "/out";
+  ASSERT_EQ(mkfifo(fifo_path.c_str(), 0600), 0);
+  for (const int signal : {SIGTERM, SIGINT}) {
+    // Held open (so that the program's open does not wait) and filled; never read.
+    const int held = open(fifo_path.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(held, 0);
+    const std::string filler(4096, 'x');
+    while (write(held, filler.data(), filler.size()) > 0) {
+    }
+    pty_test::Options options;
+    options.stdout_file = fifo_path;
+    pty_test::PtyRun run(options);
+    ASSERT_TRUE(run.WaitForText(exercise_texts::kPromptShown)) << run.Output();
+    run.Send("5x\r");
+    run.WaitUntil([] { return false; }, milliseconds(300));
+    ASSERT_FALSE(run.Exited()) << "the report did not wait";
+    EXPECT_TRUE(pty_test::SameSettings(run.SettingsBefore(), run.SettingsNow()));
+    run.Signal(signal);
+    EXPECT_NE(run.WaitForExit(milliseconds(2000)), -1) << "signal " << signal;
+    EXPECT_EQ(run.EndSignal(), signal);
+    close(held);
+  }
+  std::remove(fifo_path.c_str());
+  rmdir(folder);
+}
+
 TEST(StandardStreams, AnErrorReportThatCannotBeWrittenKeeps106AndSaysSo) {
   char fifo[] = "/tmp/array-exercise-report-XXXXXX";
   ASSERT_NE(mkdtemp(fifo), nullptr);

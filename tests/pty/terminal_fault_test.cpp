@@ -171,6 +171,130 @@ TEST(TerminalFaults, AReadMinimumAndTimeLeftOnTheTerminal) {
   EXPECT_NE(now.c_lflag & ICANON, 0U);
 }
 
+// Input flags left on the terminal that change what a key sends: raw mode clears them, the
+// program runs (an Enter is an Enter), and they are there again after the end.
+TEST(TerminalFaults, InputFlagsLeftOnTheTerminalAreCleared) {
+  const struct {
+    const char* flags;
+    tcflag_t set;
+  } cases[] = {{"igncr", IGNCR},
+               {"inlcr", INLCR},
+               {"-icrnl inlcr", INLCR},
+               {"istrip parmrk inpck", ISTRIP | PARMRK | INPCK}};
+  for (const auto& [flags, set] : cases) {
+    PtyRun run(ThroughShell(std::string("stty ") + flags + " &&"));
+    ASSERT_TRUE(run.WaitForText(kPromptShown)) << flags << ": " << run.Output().substr(0, 400);
+    const termios raw = run.SettingsNow();
+    EXPECT_EQ(raw.c_iflag & (IGNCR | INLCR | ICRNL | ISTRIP | PARMRK | INPCK), 0U) << flags;
+    run.Send("2\r");
+    ASSERT_TRUE(run.WaitForText(exercise_texts::kExplanation)) << flags;
+    run.Send(" ");
+    EXPECT_EQ(run.WaitForExit(), 0) << flags;
+    EXPECT_EQ(run.SettingsNow().c_iflag & set, set) << flags;
+    EXPECT_NE(run.SettingsNow().c_lflag & ICANON, 0U) << flags;
+  }
+}
+
+// Too few descriptors for the terminal's second one (a limit of 4), or for the wake pipe
+// (5): the line that says there is no terminal, and nothing else (no settings said to be
+// lost of a terminal never taken).
+TEST(TerminalFaults, TooFewDescriptorsForTheTerminalIsOneLine) {
+#if defined(SUITE_SANITIZED)
+  GTEST_SKIP() << "the sanitizers' run-time wants descriptors of its own";
+#endif
+  if (pty_test::CommandUnderTest().size() != 1)
+    GTEST_SKIP() << "the program runs under a launcher, which wants descriptors of its own";
+  for (const char* limit : {"4", "5"}) {
+    const SeenFile standard_error;
+    // Standard input, output and error only, then the limit.
+    Options options = ThroughShell("exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&- && ulimit -n " +
+                                   std::string(limit) + " &&");
+    options.stderr_file = standard_error.Path();
+    PtyRun run(options);
+    EXPECT_EQ(run.WaitForExit(), 1) << limit;
+    std::ifstream file(standard_error.Path());
+    const std::string said((std::istreambuf_iterator<char>(file)),
+                           std::istreambuf_iterator<char>());
+    EXPECT_EQ(said.rfind("array-exercise: ", 0), 0U) << limit << ": " << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << limit << ": " << said;
+    EXPECT_EQ(said.find("restored"), std::string::npos) << limit << ": " << said;
+  }
+}
+
+// A signal the caller ignores stays ignored: it neither ends nor disturbs the run.
+TEST(TerminalFaults, ASignalIgnoredByTheCallerStaysIgnored) {
+  std::vector<int> signals = {SIGUSR1, SIGALRM, SIGPIPE};
+#if defined(SIGRTMIN)
+  signals.push_back(SIGRTMIN + 2);
+#endif
+  for (const int signal : signals) {
+    PtyRun run(ThroughShell("trap '' " + std::to_string(signal) + " &&"));
+    TypeOne(run);
+    run.Signal(signal);
+    run.WaitUntil([] { return false; }, 200ms);
+    ASSERT_TRUE(Running(run)) << "signal " << signal << " ended the program";
+    EXPECT_TRUE(Raw(run)) << signal;
+    FinishRun(run);
+  }
+}
+
+// --- Breaks at the moments between the checks ------------------------------------------------
+
+// A break that comes while raw mode is being taken (the shim holds it there) is acted on at
+// the first clear: ^C alone, never the prompt before it. One right after the Enter that ends
+// the line (the shim sends it from the read that brings the Enter) is acted on before the
+// exercise's output: ^C after the line.
+TEST(TerminalFaults, ABreakIsActedOnAtTheNextCheck) {
+  {
+    SeenFile seen;
+    PtyRun run(
+        ShimOptions({"TERMINAL_SHIM_TCSETATTR=po", "TERMINAL_SHIM_PAUSE_MS=400"}, seen.Path()));
+    SKIP_UNLESS_SHIM_WAS_IN(run, seen);
+    run.Signal(SIGINT);
+    EXPECT_EQ(run.WaitForExit(), 255);
+    EXPECT_EQ(run.Rows(), std::vector<std::string>{"^C"}) << run.Output();
+    ExpectRestored(run);
+  }
+  {
+    SeenFile seen;
+    PtyRun run(ShimOptions({"TERMINAL_SHIM_SIGNAL_AT=13," + std::to_string(SIGINT)}, seen.Path()));
+    SKIP_UNLESS_SHIM_WAS_IN(run, seen);
+    TypeOne(run);
+    run.Send("2\r");
+    EXPECT_EQ(run.WaitForExit(), 255);
+    EXPECT_EQ(run.Rows(), std::vector<std::string>{exercise_texts::kPrompt + "12^C"})
+        << run.Output();
+    ExpectRestored(run);
+  }
+}
+
+// --- A stop in the middle of a paste --------------------------------------------------------
+
+// The program is stopped while it reads a paste (the shim slows each read down), and the
+// rest of the paste is read by somebody else meanwhile: after the continue the screen is
+// drawn again at once, without a key, and the run goes on.
+TEST(TerminalFaults, AStopInAPasteForgetsTheBytesThatWereWaiting) {
+  SeenFile seen;
+  PtyRun run(ShimOptions({"TERMINAL_SHIM_READ_PAUSE_MS=5"}, seen.Path()));
+  SKIP_UNLESS_SHIM_WAS_IN(run, seen);
+  TypeOne(run);
+  std::string paste;
+  for (int i = 0; i < 200; ++i)
+    paste += "2\x7f";
+  run.Send(paste);
+  run.WaitUntil([] { return false; }, 300ms);
+  run.Signal(SIGTSTP);
+  ASSERT_TRUE(run.WaitUntil([&] { return run.ProcessState() == 'T'; }));
+  ASSERT_FALSE(run.TakeUnreadInput().empty()) << "the paste was read to its end before the stop";
+  const std::size_t before = run.Output().size();
+  run.Signal(SIGCONT);
+  EXPECT_TRUE(
+      run.WaitUntil([&] { return run.Output().find("\033[2J", before) != std::string::npos; }, 2s))
+      << "not drawn again after the continue";
+  ASSERT_TRUE(run.WaitForText(exercise_texts::kPrompt + "1"));
+  FinishRun(run);
+}
+
 // --- Stops ----------------------------------------------------------------------------------
 
 // Each stop, not only the first, gives the terminal back before it stops.
@@ -259,6 +383,40 @@ TEST(TerminalFaults, ASignalEndsTheWaitForATerminalThatNeverDrains) {
   }
 }
 
+// The output was taken but never drains (as on systems whose terminals keep it until it is
+// read; the shim makes it so): the settings go back at once when the end came by a break or
+// a signal, and a SIGTERM cuts short a wait for the drain at a normal end.
+TEST(TerminalFaults, AnEndByASignalDoesNotWaitForTheOutputToDrain) {
+  const struct {
+    const char* name;
+    int signal;      // at the final key's wait; 0: the final key
+    bool cut_short;  // then a SIGTERM while the end waits for the drain
+    int exit_code;
+  } cases[] = {{"the break", SIGINT, false, 255},
+               {"SIGTERM", SIGTERM, false, 143},
+               {"a SIGTERM in the wait", 0, true, 0}};
+  for (const auto& c : cases) {
+    SeenFile seen;
+    PtyRun run(ShimOptions({"TERMINAL_SHIM_NO_DRAIN=A(i)"}, seen.Path()));
+    SKIP_UNLESS_SHIM_WAS_IN(run, seen);
+    TypeOne(run);
+    run.Send("2\r");
+    ASSERT_TRUE(run.WaitForText(exercise_texts::kExplanation)) << c.name;
+    if (c.signal != 0) {
+      run.Signal(c.signal);
+    } else {
+      run.Send(" ");
+      run.WaitUntil([] { return false; }, 300ms);
+      ASSERT_TRUE(Running(run)) << c.name << ": the end did not wait for the drain";
+      run.Signal(SIGTERM);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(run.WaitForExit(2s), c.exit_code) << c.name;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s) << c.name;
+    ExpectRestored(run);
+  }
+}
+
 // --- Settings changes that fail -----------------------------------------------------------------
 
 constexpr char kNoRaw[] = "array-exercise: the terminal cannot be put in raw mode";
@@ -314,6 +472,14 @@ TEST_P(SettingsChanges, AreRetriedCheckedAndSaid) {
   if (c.line != nullptr) {
     EXPECT_TRUE(run.WaitUntil([&] { return HoldsLine(run, c.line); }, 1s)) << run.Output();
   }
+  if (c.line != nullptr && !c.runs) {
+    // The run's last words: nothing after the line's end (no tail of an earlier line).
+    std::string out = run.Output();
+    out.erase(std::remove(out.begin(), out.end(), '\r'), out.end());
+    const std::string last = std::string(c.line) + "\n";
+    EXPECT_TRUE(out.size() >= last.size() && out.substr(out.size() - last.size()) == last)
+        << run.Output();
+  }
   if (c.line != nullptr && c.runs && !c.stop) {
     // The end's line: on the screen at the start of a row, though the terminal was left raw,
     // and what comes next starts a row too. (The reason may wrap: the line up to it.)
@@ -338,6 +504,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The same when raw mode is taken again after a stop: the run ends, exit code 1.
         SettingsCase{"oofo", true, false, 1, kNoRawEio},
         SettingsCase{"oono", true, false, 1, kNoRaw},
+        // Not given back for the stop, then refused after it: both said, each line whole.
+        SettingsCase{"off", true, false, 1, kNoRawEio},
         // The settings not given back for the stop: said, and the run goes on. Not given
         // back at the end: said, and the end is not a clean one (exit code 1).
         SettingsCase{"ofoo", true, true, 0, kNotRestoredEio},

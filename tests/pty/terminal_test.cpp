@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
@@ -480,6 +481,63 @@ TEST(Terminal, AContinueAfterAStopFromOutsideTakesRawModeAgain) {
   run.Send("2\r");
   ExpectRunWithLength(run, "12", 12);
   ExpectRestored(run);
+}
+
+// Stopped at the final key and continued: the screen is drawn again from the model, row
+// for row as it was, the cursor where it was; also where the output scrolled, and on
+// screens taller than the classic 25 rows.
+TEST(Terminal, AfterAStopTheScreenIsDrawnAgainAsItWas) {
+  const struct {
+    int columns;
+    int rows;
+  } sizes[] = {{80, 25}, {80, 40}, {12, 30}};
+  for (const auto& size : sizes) {
+    Options options;
+    options.columns = size.columns;
+    options.rows = size.rows;
+    PtyRun run(options);
+    ASSERT_TRUE(run.WaitForText("Введите")) << run.Output();
+    run.Send("100\r");
+    // Waiting for the final key: the output of A and B is there, and has stopped.
+    ASSERT_TRUE(run.WaitUntil([&] { return run.Output().size() > 600; })) << run.Output();
+    std::size_t seen = 0;
+    ASSERT_TRUE(run.WaitUntil([&] {
+      const bool still = seen == run.Output().size() && seen > 0 && run.ProcessState() == 'S';
+      seen = run.Output().size();
+      if (!still) usleep(100 * 1000);
+      return still;
+    }));
+    const std::vector<std::string> before = run.Rows();
+    ASSERT_GT(before.size(), 5U);
+    const int row = run.CursorRow();
+    const int column = run.CursorColumn();
+    run.Signal(SIGTSTP);
+    ASSERT_TRUE(run.WaitUntil([&] { return run.ProcessState() == 'T'; }));
+    const std::size_t stopped_at = run.Output().size();
+    run.Signal(SIGCONT);
+    ASSERT_TRUE(run.WaitUntil(
+        [&] { return run.Output().find("\033[2J", stopped_at) != std::string::npos; }));
+    run.WaitUntil([&] { return run.Rows() == before; }, std::chrono::seconds(2));
+    EXPECT_EQ(run.Rows(), before) << size.columns << "x" << size.rows;
+    // Every cursor move of the repaint within the screen (a terminal clamps one beyond it,
+    // and paints the bottom row over).
+    const std::string repaint = run.Output().substr(stopped_at);
+    for (std::size_t at = repaint.find("\033["); at != std::string::npos;
+         at = repaint.find("\033[", at + 1)) {
+      int move_row = 0;
+      int move_column = 0;
+      char end = 0;
+      if (std::sscanf(repaint.c_str() + at, "\033[%d;%d%c", &move_row, &move_column, &end) == 3 &&
+          end == 'H') {
+        EXPECT_LE(move_row, size.rows) << size.columns << "x" << size.rows;
+        EXPECT_LE(move_column, size.columns) << size.columns << "x" << size.rows;
+      }
+    }
+    EXPECT_EQ(run.CursorRow(), row) << size.columns << "x" << size.rows;
+    EXPECT_EQ(run.CursorColumn(), column) << size.columns << "x" << size.rows;
+    run.Send(" ");
+    EXPECT_EQ(run.WaitForExit(), 0);
+  }
 }
 
 // The columns of one line of UTF-8: every byte but a continuation byte starts one.

@@ -18,6 +18,14 @@
 //                                  the terminal never drains: writes to a descriptor of it
 //                                  that does not block fail with EAGAIN, and neither poll()
 //                                  nor select() finds a terminal writable
+//   TERMINAL_SHIM_NO_DRAIN=text    from the first write to a terminal that holds `text` on,
+//                                  the terminal's output never drains (as where a terminal
+//                                  keeps what it was given until it is read): a tcsetattr
+//                                  after the output (TCSADRAIN, TCSAFLUSH) waits until a
+//                                  signal comes, then fails with EINTR
+//   TERMINAL_SHIM_READ_PAUSE_MS=ms every read of a terminal returns only after that pause
+//   TERMINAL_SHIM_SIGNAL_AT=byte,n a read of a terminal that returns `byte` (a number) sends
+//                                  the program signal n before it returns
 //   TERMINAL_SHIM_RAISE_IGNORED=n  raise(n) does nothing, as where signal n's default action
 //                                  is to ignore it
 //   TERMINAL_SHIM_STDOUT_ZERO=1    every write to standard output takes nothing (returns 0)
@@ -30,6 +38,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/select.h>
 #include <termios.h>
 #include <unistd.h>
@@ -43,16 +52,19 @@
 namespace {
 
 using WriteFunction = ssize_t (*)(int, const void*, size_t);
+using ReadFunction = ssize_t (*)(int, void*, size_t);
 using SetFunction = int (*)(int, int, const termios*);
 using SelectFunction = int (*)(int, fd_set*, fd_set*, fd_set*, timeval*);
 using PollFunction = int (*)(pollfd*, nfds_t, int);
 
 bool pause_next_select = false;  // the next wait, poll() or select()
 bool stalled = false;
+bool undrained = false;
 
 // The C library's own functions, looked up once (no guarded statics: nothing here needs
 // the C++ run-time).
 WriteFunction real_write = nullptr;
+ReadFunction real_read = nullptr;
 SelectFunction real_select = nullptr;
 PollFunction real_poll = nullptr;
 SetFunction real_tcsetattr = nullptr;
@@ -139,6 +151,8 @@ extern "C" ssize_t write(int fd, const void* data, size_t size) {
   if (size == 0 || isatty(fd) == 0) return RealWrite()(fd, data, size);
   MarkSeen();
   ++calls;
+  if (const char* text = std::getenv("TERMINAL_SHIM_NO_DRAIN"); text != nullptr)
+    undrained = undrained || Holds(data, size, text);
   if (const char* stall = std::getenv("TERMINAL_SHIM_STALL"); stall != nullptr) {
     stalled = stalled || Holds(data, size, stall);
     if (stalled && (fcntl(fd, F_GETFL) & O_NONBLOCK) != 0) {
@@ -161,6 +175,21 @@ extern "C" ssize_t write(int fd, const void* data, size_t size) {
     pause_next_select = true;
   }
   return written;
+}
+
+extern "C" ssize_t read(int fd, void* data, size_t size) {
+  const ssize_t got = Real(real_read, "read")(fd, data, size);
+  if (got <= 0 || isatty(fd) == 0) return got;
+  if (const long pause = Setting("TERMINAL_SHIM_READ_PAUSE_MS"); pause > 0) Pause(pause);
+  if (const char* at = std::getenv("TERMINAL_SHIM_SIGNAL_AT"); at != nullptr) {
+    char* rest = nullptr;
+    const long byte = std::strtol(at, &rest, 10);
+    const long signal = *rest == ',' ? std::strtol(rest + 1, nullptr, 10) : 0;
+    if (signal > 0 &&
+        std::memchr(data, static_cast<int>(byte), static_cast<size_t>(got)) != nullptr)
+      kill(getpid(), static_cast<int>(signal));
+  }
+  return got;
 }
 
 static void PauseBeforeTheWait() {
@@ -201,6 +230,11 @@ extern "C" int poll(pollfd* descriptors, nfds_t count, int timeout_ms) {
 extern "C" int tcsetattr(int fd, int when, const termios* settings) {
   static unsigned calls = 0;
   MarkSeen();
+  if (undrained && when != TCSANOW) {
+    pause();  // a wait for output that never drains, which only a signal cuts short
+    errno = EINTR;
+    return -1;
+  }
   const char* pattern = std::getenv("TERMINAL_SHIM_TCSETATTR");
   if (pattern == nullptr || *pattern == '\0') return RealTcsetattr()(fd, when, settings);
   switch (pattern[calls++ % std::strlen(pattern)]) {

@@ -12,6 +12,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "exercise_texts.h"
@@ -475,6 +476,172 @@ TEST_P(InAShell, AfterAStopTheScreenAndTheLineAreTheProgramsAgain) {
   EXPECT_EQ(exercise_texts::Numbers(run->Row(3)).size(), 12U);
   EXPECT_FALSE(run->AnyRowContains("Stopped")) << run->Output();
   EndTheProgramAndTheShell(*run);
+}
+
+// --- The wait for the foreground, and hang-ups, in an interactive shell --------------------
+
+// A folder for a run's exit code and standard error, removed at the end of the test.
+class RunRecord {
+ public:
+  RunRecord() {
+    char name[] = "/tmp/array-exercise-job-XXXXXX";
+    if (mkdtemp(name) != nullptr) folder_ = name;
+  }
+  ~RunRecord() {
+    std::remove(Code().c_str());
+    std::remove(Error().c_str());
+    rmdir(folder_.c_str());
+  }
+  RunRecord(const RunRecord&) = delete;
+  RunRecord& operator=(const RunRecord&) = delete;
+  std::string Code() const { return folder_ + "/code"; }
+  std::string Error() const { return folder_ + "/error"; }
+  // The program under a shell of its own job that outlives it (it catches what ends the
+  // program, which the program then finds in its default action, as a shell leaves it) and
+  // notes the program's exit code and standard error.
+  std::string Command(const std::string& program) const {
+    return "sh -c 'trap : HUP TERM INT; \"$@\" 2>\"$0/error\"; echo $? >\"$0/code\"' '" + folder_ +
+           "' " + program;
+  }
+  // The exit code once noted; -1 when it is not within `limit`.
+  int WaitForCode(std::chrono::milliseconds limit) const {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    do {
+      if (std::FILE* file = std::fopen(Code().c_str(), "r")) {
+        int code = -1;
+        const bool read = std::fscanf(file, "%d", &code) == 1;
+        std::fclose(file);
+        if (read) return code;
+      }
+      usleep(20 * 1000);
+    } while (std::chrono::steady_clock::now() < deadline);
+    return -1;
+  }
+  std::string ErrorText() const {
+    std::string text;
+    if (std::FILE* file = std::fopen(Error().c_str(), "rb")) {
+      char buffer[256];
+      for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+        text.append(buffer, n);
+      std::fclose(file);
+    }
+    return text;
+  }
+
+ private:
+  std::string folder_ = "/tmp";
+};
+
+// How the program comes to wait: stopped from outside at the prompt, then perhaps
+// continued with `bg` (it stops again, waiting for the foreground), or started with `&`.
+enum class Waits { kStopped, kAfterBg, kStartedInTheBackground };
+
+struct WaitingEnd {
+  const char* name;
+  Waits waits;
+  // What ends it: the shell's lines, or "" for a hang-up of the terminal, or "orphan" for the
+  // shell killed under the stopped job.
+  const char* lines;
+  int exit_code;
+};
+
+void PrintTo(const WaitingEnd& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class StoppedInAShell : public testing::TestWithParam<std::tuple<ShellCase, WaitingEnd>> {};
+
+// Stopped, or waiting for the foreground after `bg` or a start in the background: a signal
+// that ends the program ends it there with its code, a hang-up of the terminal and the
+// shell's death are hang-ups, and nothing is said.
+TEST_P(StoppedInAShell, AnEndingSignalOrAHangUpEndsTheWait) {
+  const ShellCase& shell = std::get<0>(GetParam());
+  const WaitingEnd& end = std::get<1>(GetParam());
+  if (access(shell.command[0].c_str(), X_OK) != 0) GTEST_SKIP() << shell.name << " is not here";
+  Options options;
+  options.program = "/usr/bin/env";
+  options.arguments = {"PS1=$ ", "ENV=/dev/null", "HISTFILE=/dev/null"};
+  options.arguments.insert(options.arguments.end(), shell.command.begin(), shell.command.end());
+  PtyRun run(options);
+  ASSERT_TRUE(run.WaitUntil([&] { return run.Row(0).rfind("$", 0) == 0; })) << run.Output();
+  const RunRecord record;
+  std::string program;
+  for (const std::string& word : pty_test::CommandUnderTest())
+    program += "'" + word + "' ";
+  const bool background = end.waits == Waits::kStartedInTheBackground;
+  run.Send(record.Command(program) + (background ? " &\r" : "\r"));
+  if (background) {
+    // Some shells tell of a job's stop only at their next prompt.
+    if (!run.WaitForText("Stopped", 1s)) run.Send("\r");
+  } else {
+    ASSERT_TRUE(run.WaitForText(kPromptShown)) << run.Output();
+    run.SignalForeground(SIGTSTP);
+  }
+  // The shell tells of the stop, then prompts again.
+  ASSERT_TRUE(run.WaitUntil([&] {
+    const std::size_t stopped = run.Output().find("Stopped");
+    return stopped != std::string::npos && run.Output().find("$ ", stopped) != std::string::npos;
+  })) << run.Output();
+  // The shell's job is the shell that notes the code: it may tell of the stop before the
+  // program has given the terminal back. Typed before that, the shell's lines would be raw.
+  ASSERT_TRUE(run.WaitUntil([&] { return (run.SettingsNow().c_oflag & OPOST) != 0; }));
+  if (end.waits == Waits::kAfterBg) {
+    run.Send("bg\r");
+    run.WaitUntil([] { return false; }, 500ms);  // continued, then stopped for its turn
+  }
+  const std::string lines = end.lines;
+  if (lines.empty()) {
+    run.Hangup();
+  } else if (lines == "orphan") {
+    run.Send("kill -KILL $$\r");
+  } else {
+    run.Send(lines + "\r");
+  }
+  EXPECT_EQ(record.WaitForCode(3s), end.exit_code) << run.Output();
+  EXPECT_EQ(record.ErrorText(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shells, StoppedInAShell,
+    testing::Combine(
+        testing::Values(ShellCase{"dash", {"/bin/dash", "-i"}},
+                        ShellCase{"bash", {"/bin/bash", "--norc", "--noprofile", "-i"}}),
+        testing::Values(
+            WaitingEnd{"TerminatedAfterBg", Waits::kAfterBg, "kill -TERM %1; kill -CONT %1", 143},
+            WaitingEnd{"HungUpBySignalAfterBg", Waits::kAfterBg, "kill -HUP %1; kill -CONT %1",
+                       129},
+            WaitingEnd{"BreakAfterBg", Waits::kAfterBg, "kill -INT %1; kill -CONT %1", 255},
+            WaitingEnd{"HungUpBySignalWhileStopped", Waits::kStopped, "kill -HUP %1; kill -CONT %1",
+                       129},
+            WaitingEnd{"TerminalHungUpWhileStopped", Waits::kStopped, "", 129},
+            WaitingEnd{"TerminalHungUpAfterBg", Waits::kAfterBg, "", 129},
+            WaitingEnd{"OrphanedWhileStopped", Waits::kStopped, "orphan", 129},
+            WaitingEnd{"OrphanedAfterBg", Waits::kAfterBg, "orphan", 129},
+            WaitingEnd{"TerminatedAtABackgroundStart", Waits::kStartedInTheBackground,
+                       "kill -TERM %1; kill -CONT %1", 143},
+            WaitingEnd{"BreakAtABackgroundStart", Waits::kStartedInTheBackground,
+                       "kill -INT %1; kill -CONT %1", 255},
+            WaitingEnd{"TerminalHungUpAtABackgroundStart", Waits::kStartedInTheBackground, "",
+                       129})),
+    [](const testing::TestParamInfo<std::tuple<ShellCase, WaitingEnd>>& c) {
+      return std::string(std::get<0>(c.param).name) + "_" + std::get<1>(c.param).name;
+    });
+
+// Started in the background of a job whose shell is gone at once (an orphaned process
+// group): nobody can bring it to the foreground. It ends as at a hang-up, at once, and does
+// not wait on for ever.
+TEST(Signals, AnOrphanedBackgroundStartEnds) {
+  Options options;
+  options.program = "/bin/sh";
+  const RunRecord record;
+  std::string program;
+  for (const std::string& word : pty_test::CommandUnderTest())
+    program += "'" + word + "' ";
+  // The job-control shell's subshell starts the program in the background and ends.
+  options.arguments = {"-c", "set -m; (" + record.Command(program) + " &); sleep 10"};
+  PtyRun run(options);
+  EXPECT_EQ(record.WaitForCode(3s), 129) << run.Output();
+  EXPECT_EQ(record.ErrorText(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
