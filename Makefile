@@ -261,11 +261,12 @@ web-serve: web
 
 # The web page on a slow phone, to the first digit typed on its screen: from a plain server,
 # a compressing one and at a second visit, beside a page that only shows the prompt and
-# echoes a key (medians of 7); and Lighthouse's performance figures. build-web/bench-web.json
-# holds them.
+# echoes a key (medians of 7); and Lighthouse's performance figures. build-bench/bench-web.json
+# holds them (never the site, which `make web-serve` serves).
 .PHONY: bench-web
 bench-web: web
-	node bench/web-bench.mjs $(WEB_DIR) 7 $(WEB_DIR)/bench-web.json
+	mkdir -p $(BENCH_DIR)
+	node bench/web-bench.mjs $(WEB_DIR) 7 $(BENCH_DIR)/bench-web.json
 
 # The page in headless Chromium (Playwright) and Firefox (puppeteer-core), and the web bundle.
 test-web: web-package
