@@ -13,6 +13,7 @@ import { delimiter, join } from 'node:path';
 import puppeteer from 'puppeteer-core';
 import { startServer } from '../../scripts/web-server.mjs';
 import { checkPath, kSharedPaths } from './input-paths.mjs';
+import { asRanges, sidewaysWidths } from './width-sweep.mjs';
 // The screen's readers and the exercise's texts, as the Chromium tests have them, and the run
 // as read off the page: they ask the page only through evaluate(), which every driver has.
 import {
@@ -231,5 +232,13 @@ test('Firefox: what a run writes is announced once, the first prompt included, t
   const said = await announced();
   assert.equal(said.length, 2, said.join('\n---\n'));
   assert.equal(said[1], shown.slice(2).filter((row) => row !== '').join('\n'));
+  await context.close();
+});
+
+test('Firefox: no sideways scroll at any width from 320 to 1400 px where the screen fits', { skip, timeout: 2 * kTestLimitMs }, async () => {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.setViewport({ width: 1420, height: 1020 });
+  assert.equal(asRanges(await sidewaysWidths(page, base)), '');
   await context.close();
 });

@@ -18,6 +18,7 @@ import {
   asRow, endsWith, inInterval, namedCode, readA, readB, statusText,
 } from './run-reading.mjs';
 import { startWebKit, webKitSkip as skip } from './webkit-driver.mjs';
+import { asRanges, sidewaysWidths } from './width-sweep.mjs';
 
 let server;
 let base;
@@ -194,6 +195,12 @@ test('WebKit: all 80 columns and 25 rows in view: phone landscape, tablet portra
     assert.equal(box.page, box.view[0], `the page is as wide as the view at ${shown}`);
     await page.close();
   }
+});
+
+test('WebKit: no sideways scroll at any width from 320 to 1400 px where the screen fits', { skip, timeout: 2 * kTestLimitMs }, async () => {
+  const page = await webkit.newPage({ width: 1420, height: 1020 });
+  assert.equal(asRanges(await sidewaysWidths(page, base)), '');
+  await page.close();
 });
 
 // The browser's first language comes from the locale of its environment: a Russian one is
