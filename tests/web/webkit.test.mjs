@@ -123,6 +123,8 @@ test('WebKit: the break: Ctrl+\\ in the line, Ctrl+Pause at the wait, with ^C an
   await page.keyboard.press('Enter');  // Run again, from the keyboard
   await until(page, (r) => r.length === 1 && r[0] === kPrompt.trimEnd());
   assert.equal(await page.evaluate(() => document.activeElement.id), 'keys', 'the new run has the keys');
+  assert.deepEqual(await page.evaluate(() => [...document.getElementById('announcements').children].map((p) => p.textContent)),
+    [kPrompt.trimEnd()], 'the last run\'s announcements are not left to be read again');
   await page.keyboard.type('2');
   await page.keyboard.press('Enter');
   const shown = await until(page, (r) => r[6] === kExplanation);
