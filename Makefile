@@ -251,7 +251,8 @@ web-serve: web
 bench-web: web
 	node bench/web-bench.mjs $(WEB_DIR) 7 $(WEB_DIR)/bench-web.json
 
-# The page in headless Chromium (Playwright) and Firefox (puppeteer-core), and the web bundle.
+# The page in Chromium (Playwright), Firefox (puppeteer-core) and WebKit (its WebDriver, on
+# Xvfb), under the Orca screen reader in Chromium and Firefox, and the web bundle.
 test-web: web-package
 	node --test tests/web/
 

@@ -50,10 +50,12 @@ const skip = kFirefox === null
 let server;
 let browser;
 let base;
+const fetched = [];  // the paths the site was asked for
 
 before(async () => {
   if (skip) return;
   server = await startServer(kSite, 0);
+  server.on('request', (request) => fetched.push(new URL(request.url, base).pathname));
   base = `http://127.0.0.1:${server.address().port}/`;
   // As root (CI, containers) the content sandbox may find none of the namespaces it is
   // built on, and the page is our own: it is left out there. A user's Firefox keeps it.
@@ -137,6 +139,16 @@ test('Firefox: the typical run, with B made of the A on the screen', { skip, tim
   await endsWith(page, 0);
   assert.deepEqual(elsewhere, [], 'nothing is loaded from elsewhere');
   assert.deepEqual(problems, []);
+  await context.close();
+});
+
+test('Firefox: each file of the site fetched once', { skip, timeout: kTestLimitMs }, async () => {
+  fetched.length = 0;
+  const { page, context } = await open();
+  await chord(page, 'Control', 'Backslash');
+  await endsWith(page, 255);
+  const twice = fetched.filter((path, i) => fetched.indexOf(path) !== i);
+  assert.deepEqual(twice, [], `fetched: ${fetched.join(' ')}`);
   await context.close();
 });
 
