@@ -117,8 +117,8 @@ function stop(child) {
   });
 }
 
-// The session: { env (for a browser in it), said() (the messages so far), saidSince(n),
-// type(text), key(name), close() }.
+// The session: { env (for a browser in it), said() (the messages so far, in order),
+// until(holds, from), keys(names), type(text), click(x, y), close() }.
 export async function startScreenReader() {
   const root = mkdtempSync(join(tmpdir(), 'screen-reader-'));
   const home = join(root, 'home');
@@ -136,7 +136,8 @@ export async function startScreenReader() {
     PATH: process.env.PATH, HOME: home, XDG_RUNTIME_DIR: runtime, XDG_CONFIG_HOME: config,
     XDG_DATA_HOME: join(home, '.local', 'share'), XDG_CACHE_HOME: join(home, '.cache'),
     DISPLAY: screen.display, LANG: 'C.UTF-8', GSETTINGS_BACKEND: 'memory',
-    NO_AT_BRIDGE: '0', GNOME_ACCESSIBILITY: '1', ACCESSIBILITY_ENABLED: '1',
+    // Firefox makes its pages accessible where GNOME's accessibility is said to be on.
+    GNOME_ACCESSIBILITY: '1',
   };
   const close = async () => {
     for (const child of children.reverse()) await stop(child);
@@ -199,7 +200,6 @@ for name in sys.argv[1:]:
   });
   return {
     env,
-    root,
     said,
     // Waits until the messages from the `from`th on hold one that `holds`; all of them since.
     async until(holds, from = 0, limitMs = 15000) {
