@@ -268,7 +268,8 @@ bench-web: web
 	mkdir -p $(BENCH_DIR)
 	node bench/web-bench.mjs $(WEB_DIR) 7 $(BENCH_DIR)/bench-web.json
 
-# The page in headless Chromium (Playwright) and Firefox (puppeteer-core), and the web bundle.
+# The page in Chromium (Playwright), Firefox (puppeteer-core) and WebKit (its WebDriver, on
+# Xvfb), under the Orca screen reader in Chromium and Firefox, and the web bundle.
 test-web: web-package
 	node --test tests/web/
 

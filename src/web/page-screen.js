@@ -123,13 +123,16 @@ export function openScreen(screen, box, keys) {
   }
 
   let composing = false;
+  // From a keydown of Enter, taken as the key, to its keyup: a line break the browser inserts
+  // for it all the same (WebKit does) is that key's, and already sent.
+  let enterDown = false;
   function resetBox() {
     box.value = kAnchor;
     box.setSelectionRange(kAnchor.length, kAnchor.length);
   }
   // What the box holds now beside the anchor: text typed, or the anchor deleted.
   function takeBox(inputType) {
-    const value = box.value;
+    const value = enterDown ? box.value.replace(/[\r\n]/g, '') : box.value;
     if (value.startsWith(kAnchor)) {
       sendText(value.slice(kAnchor.length));
     } else if (value.length < kAnchor.length || inputType.startsWith('delete')) {
@@ -139,13 +142,19 @@ export function openScreen(screen, box, keys) {
       sendText(value);
     }
     if ((inputType === 'insertLineBreak' || inputType === 'insertParagraph') &&
-        !value.includes('\n')) {
+        !value.includes('\n') && !enterDown) {
       send(kKey.enter);
     }
     resetBox();
   }
   resetBox();
 
+  box.addEventListener('keydown', (event) => {
+    enterDown = event.key === 'Enter' && keyOf(event) !== null;
+  });
+  box.addEventListener('keyup', () => {
+    enterDown = false;
+  });
   box.addEventListener('compositionstart', () => {
     composing = true;
   });

@@ -1,7 +1,8 @@
 // The status line under the screen (loading, running, the end and its exit code, or why the
-// program cannot run), announced politely to screen readers, in the page's language; "Run
-// again", which takes the focus at the end without moving the page; and the announcements of
-// what a run writes on the screen.
+// program cannot run), announced politely to screen readers, in the page's language: the
+// sentence alone is the live region, so that the button beside it is no part of what is read;
+// "Run again", which takes the focus at the end without moving the page; and the announcements
+// of what a run writes on the screen.
 export function createStatus({ line, runAgain, onRunAgain, keyboard }) {
   runAgain.addEventListener('click', onRunAgain);
   let shown = ['loading'];
@@ -56,8 +57,10 @@ export function createAnnouncer(region) {
   }
 
   return {
+    // A new run: what the last one wrote is not left to be read again.
     runStarts() {
       before = null;
+      region.replaceChildren();
     },
     frame(rows, cursorRow) {
       const first = before === null;

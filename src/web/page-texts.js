@@ -162,11 +162,32 @@
 
   // The language switch: with two languages a button that offers the other, with more a
   // chooser of them all, each named in itself.
+  // The switch's new name, said once it is pressed: a screen reader does not say a name that
+  // changes in place. A live region of its own, empty until then and emptied after a while,
+  // so that a reader going through the page later does not meet it.
+  let saying = null;
+  function sayName(text, code) {
+    if (!saying) return;
+    saying.lang = code;
+    saying.textContent = text;
+    setTimeout(() => {
+      if (saying.textContent === text) saying.textContent = '';
+    }, 5000);
+  }
+
   function makeSwitch() {
     const place = document.getElementById('language');
     if (!place || languages.length <= 2) {
+      if (place) {
+        saying = document.createElement('span');
+        saying.className = 'unseen';
+        saying.setAttribute('aria-live', 'polite');
+        place.after(saying);
+      }
       place?.addEventListener('click', () => {
         choose(languages.find((block) => block !== language).code);
+        const other = languages.find((block) => block !== language);
+        sayName(other.offer, other.code);
       });
       return;
     }

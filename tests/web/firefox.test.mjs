@@ -13,11 +13,15 @@ import { delimiter, join } from 'node:path';
 import puppeteer from 'puppeteer-core';
 import { startServer } from '../../scripts/web-server.mjs';
 import { checkPath, kSharedPaths } from './input-paths.mjs';
-// The screen's readers and the exercise's texts, as the Chromium tests have them: they ask
-// the page only through evaluate(), which both drivers have alike.
+import { asRanges, sidewaysWidths } from './width-sweep.mjs';
+// The screen's readers and the exercise's texts, as the Chromium tests have them, and the run
+// as read off the page: they ask the page only through evaluate(), which every driver has.
 import {
-  cursor, kExplanation, kHeadingA, kHeadingB, kPrompt, kSite, kTestLimitMs, rows, until,
+  cursor, kExplanation, kHeadingA, kHeadingB, kPrompt, kSite, kTestLimitMs, until,
 } from './page-driver.mjs';
+import {
+  asRow, endsWith, inInterval, namedCode, readA, readB, statusText,
+} from './run-reading.mjs';
 
 function executable(path) {
   try {
@@ -46,10 +50,12 @@ const skip = kFirefox === null
 let server;
 let browser;
 let base;
+const fetched = [];  // the paths the site was asked for
 
 before(async () => {
   if (skip) return;
   server = await startServer(kSite, 0);
+  server.on('request', (request) => fetched.push(new URL(request.url, base).pathname));
   base = `http://127.0.0.1:${server.address().port}/`;
   // As root (CI, containers) the content sandbox may find none of the namespaces it is
   // built on, and the page is our own: it is left out there. A user's Firefox keeps it.
@@ -109,61 +115,12 @@ async function open() {
   return { page, context, elsewhere, problems };
 }
 
-
-
-async function statusText(page) {
-  return page.evaluate(() => document.getElementById('status')?.textContent ?? '');
-}
-
-
-// The exit code the status line names: the first number after the word "exit" (whatever
-// else the line says), or undefined while the program runs.
-function namedCode(status) {
-  const found = /exit\D*?\b(\d+)\b/i.exec(status);
-  return found ? Number(found[1]) : undefined;
-}
-
-// Waits until the status line names the exit code `code`.
-async function endsWith(page, code, limitMs = 10000) {
-  const deadline = Date.now() + limitMs;
-  let status = '';
-  while (Date.now() < deadline) {
-    status = await statusText(page);
-    if (namedCode(status) !== undefined) break;
-    await new Promise((resolve) => setTimeout(resolve, 10));
-  }
-  assert.equal(namedCode(status), code, `the status line: "${status}"`);
-}
-
 async function chord(page, modifier, key) {
   await page.keyboard.down(modifier);
   await page.keyboard.press(key);
   await page.keyboard.up(modifier);
 }
 
-// A row of numbers as the exercise writes them: three columns each, right-aligned.
-const asRow = (values) => values.map((v) => String(v).padStart(3)).join('');
-
-// The text of rows that the exercise wrapped: each full row is 80 columns (its trailing
-// blanks were dropped in reading), the last one as it is.
-const joined = (rows) => rows.map((r, i) => (i < rows.length - 1 ? r.padEnd(80) : r)).join('');
-
-// A as read on the screen, from row 3 to the empty row before B's heading: `length`
-// elements in the exercise's form, each in -5..5.
-function readA(shown, length) {
-  const headingB = shown.indexOf(kHeadingB);
-  assert.ok(headingB > 3 && shown[headingB - 1] === '', `the screen:\n${shown.join('\n')}`);
-  const text = joined(shown.slice(3, headingB - 1));
-  assert.match(text, new RegExp(`^(?: [ -][0-9]){${length}}$`), `A: "${text}"`);
-  const a = text.match(/.{3}/g).map(Number);
-  for (const v of a) assert.ok(v >= -5 && v <= 5, `A holds ${v}`);
-  return a;
-}
-
-// B as read on the screen: the rows after the explanation.
-const readB = (shown) => joined(shown.slice(shown.indexOf(kExplanation) + 1));
-
-const inInterval = (a) => a.filter((v) => v >= -1 && v <= 2);
 
 test('Firefox: the typical run, with B made of the A on the screen', { skip, timeout: kTestLimitMs }, async () => {
   const { page, context, elsewhere, problems } = await open();
@@ -182,6 +139,16 @@ test('Firefox: the typical run, with B made of the A on the screen', { skip, tim
   await endsWith(page, 0);
   assert.deepEqual(elsewhere, [], 'nothing is loaded from elsewhere');
   assert.deepEqual(problems, []);
+  await context.close();
+});
+
+test('Firefox: each file of the site fetched once', { skip, timeout: kTestLimitMs }, async () => {
+  fetched.length = 0;
+  const { page, context } = await open();
+  await chord(page, 'Control', 'Backslash');
+  await endsWith(page, 255);
+  const twice = fetched.filter((path, i) => fetched.indexOf(path) !== i);
+  assert.deepEqual(twice, [], `fetched: ${fetched.join(' ')}`);
   await context.close();
 });
 
@@ -277,5 +244,13 @@ test('Firefox: what a run writes is announced once, the first prompt included, t
   const said = await announced();
   assert.equal(said.length, 2, said.join('\n---\n'));
   assert.equal(said[1], shown.slice(2).filter((row) => row !== '').join('\n'));
+  await context.close();
+});
+
+test('Firefox: no sideways scroll at any width from 320 to 1400 px where the screen fits', { skip, timeout: 2 * kTestLimitMs }, async () => {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.setViewport({ width: 1420, height: 1020 });
+  assert.equal(asRanges(await sidewaysWidths(page, base)), '');
   await context.close();
 });

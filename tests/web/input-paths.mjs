@@ -1,10 +1,11 @@
-// The ways a key reaches the page, as a table both browsers' tests run: each row types
+// The ways a key reaches the page, as a table every browser's tests run: each row types
 // `before` with key presses, then sends one key its own way (`send(page, extra)`), and the
-// line must then read `after` and stay so: the key reached the program exactly once. The rows
-// here drive the page through evaluate() only (what both drivers have); the Chromium test
-// adds the rows that need its DevTools protocol.
+// line must then read `after` and stay so, the cursor right after it: the key reached the
+// program exactly once, and nothing else did. The rows here drive the page through
+// evaluate() and key presses only (what every driver has); the Chromium test adds the rows
+// that need its DevTools protocol.
 import assert from 'node:assert/strict';
-import { kPrompt, rows, until } from './page-driver.mjs';
+import { cursor, kPrompt, rows, until } from './page-driver.mjs';
 
 // Runs `command` of document.execCommand in the key box: the browser's own editing, which
 // fires the input events a phone's keyboard fires, with no key event before them.
@@ -24,6 +25,17 @@ export const kSharedPaths = [
   { name: 'Enter without a key (insertLineBreak)', before: '3', send: (page) => edit(page, 'insertLineBreak'), after: 'Enter' },
   { name: 'Enter without a key (insertParagraph)', before: '3', send: (page) => edit(page, 'insertParagraph'), after: 'Enter' },
   { name: 'Enter key (keydown)', before: '3', send: (page) => page.keyboard.press('Enter'), after: 'Enter' },
+  // What WebKit may do on a phone: the keydown taken as Enter, and its line break all the same.
+  { name: 'Enter key whose line break comes all the same (keydown, insertLineBreak, keyup)', before: '3', send: (page) => page.evaluate(() => {
+    const box = document.getElementById('keys');
+    const key = (type) => box.dispatchEvent(new KeyboardEvent(type, {
+      key: 'Enter', code: 'Enter', keyCode: 13, bubbles: true, cancelable: true,
+    }));
+    box.focus();
+    key('keydown');
+    document.execCommand('insertLineBreak');
+    key('keyup');
+  }), after: 'Enter' },
   // A lone Esc is whole at once: the key right after it is a key of its own, not the end
   // of an escape sequence.
   { name: 'Esc, then a key at once', before: '12', send: async (page) => {
@@ -32,8 +44,12 @@ export const kSharedPaths = [
   }, after: '4' },
 ];
 
-// Checks one row on a page at the prompt: the line after it, or for 'Enter' the run of the
-// typed length waiting for its final key (one Enter, not two).
+// The first row as drawn, all 80 cells: a blank the program was sent shows only here.
+const firstRow = (page) => page.evaluate(() => document.getElementById('screen').firstElementChild.textContent);
+
+// Checks one row on a page at the prompt: the line after it, all of its cells, and the cursor
+// right after it; or for 'Enter' the run of the typed length waiting for its final key (one
+// Enter, not two), the typed line as it was.
 export async function checkPath(page, { name, before, send, after }, extra) {
   for (const key of before) await page.keyboard.press(key);
   await until(page, (r) => r[0] === kPrompt + before);
@@ -45,8 +61,12 @@ export async function checkPath(page, { name, before, send, after }, extra) {
   await new Promise((resolve) => setTimeout(resolve, 150));  // room for a second copy
   const shown = await rows(page);
   assert.ok(holds(shown), `${name}: the key came more than once:\n${shown.join('\n')}`);
+  const line = kPrompt + (after === 'Enter' ? before : after);
+  assert.equal(await firstRow(page), line.padEnd(80), `${name}: the line holds more than was typed`);
   if (after === 'Enter') {
     assert.equal(await page.evaluate(() => document.getElementById('status').textContent.match(/exit/i)), null,
       `${name}: a second Enter ended the wait`);
+  } else {
+    assert.deepEqual(await cursor(page), [0, line.length], `${name}: the cursor is not right after the text`);
   }
 }

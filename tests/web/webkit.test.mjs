@@ -1,0 +1,247 @@
+// The web page in WebKit, the engine of every browser on an iPhone: the system's WebKitGTK
+// (its MiniBrowser, driven by WebKitWebDriver on a virtual screen; webkit-driver.mjs), against
+// build-web/ served on 127.0.0.1 by the test itself. The runs, the keys, every input path,
+// the layout at the sizes of phones and tablets, and both languages, as in Chromium. Without
+// WebKit every test here is skipped, with what to install.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { startServer } from '../../scripts/web-server.mjs';
+import { checkPath, kSharedPaths } from './input-paths.mjs';
+import {
+  cursor, kExplanation, kHeadingA, kHeadingB, kPrompt, kSite, kTestLimitMs, until,
+} from './page-driver.mjs';
+import {
+  asRow, endsWith, inInterval, namedCode, readA, readB, statusText,
+} from './run-reading.mjs';
+import { startWebKit, webKitSkip as skip } from './webkit-driver.mjs';
+import { asRanges, sidewaysWidths } from './width-sweep.mjs';
+
+let server;
+let base;
+let webkit;
+const fetched = [];
+
+before(async () => {
+  if (skip) return;
+  server = await startServer(kSite, 0);
+  server.on('request', (request) => fetched.push(new URL(request.url, base).pathname));
+  base = `http://127.0.0.1:${server.address().port}/`;
+  webkit = await startWebKit({ env: { LANG: 'C.UTF-8', LANGUAGE: 'en' } });
+});
+
+after(async () => {
+  await webkit?.close();
+  server?.close();
+});
+
+// A fresh page (a browser of its own), at the prompt.
+async function open(browser = webkit, view = {}) {
+  const page = await browser.newPage(view);
+  await page.goto(base);
+  await until(page, (rows) => rows[0] === kPrompt.trimEnd());
+  return page;
+}
+
+test('WebKit: the typical run, with B made of the A on the screen', { skip, timeout: kTestLimitMs }, async () => {
+  const page = await open();
+  assert.deepEqual(await cursor(page), [0, 26]);
+  await page.keyboard.press('5');
+  await page.keyboard.press('Enter');
+  const shown = await until(page, (r) => r[6] === kExplanation);
+  const a = readA(shown, 5);
+  const b = inInterval(a);
+  const expected = [kPrompt + '5', '', kHeadingA, asRow(a), '', kHeadingB, kExplanation, asRow(b)];
+  while (expected.at(-1) === '') expected.pop();
+  assert.deepEqual(shown, expected);
+  assert.deepEqual(await cursor(page), [7, 3 * b.length]);
+  assert.equal(namedCode(await statusText(page)), undefined, 'it waits for a key');
+  await page.keyboard.press('x');
+  await endsWith(page, 0);
+  await page.close();
+});
+
+// WebKit does not reuse what a <link rel=preload as=fetch> fetched for the page's fetch():
+// the program came twice while the site had it as a file of its own.
+test('WebKit: each file of the site fetched once', { skip, timeout: kTestLimitMs }, async () => {
+  fetched.length = 0;
+  const page = await open();
+  await page.keyboard.press('Control+Backslash');
+  await endsWith(page, 255);
+  const twice = fetched.filter((path, i) => fetched.indexOf(path) !== i);
+  assert.deepEqual(twice, [], `fetched: ${fetched.join(' ')}`);
+  await page.close();
+});
+
+test('WebKit: editor keys: a Cyrillic key, cursor keys, Backspace, Esc, Ctrl+D, Ctrl+F', { skip, timeout: kTestLimitMs }, async () => {
+  const page = await open();
+  await page.keyboard.type('д');
+  await until(page, (r) => r[0] === kPrompt + 'д');
+  for (const key of ['Backspace', '1', 'ArrowLeft', 'F1', 'Home', '9', 'Backspace', '4']) {
+    await page.keyboard.press(key);
+  }
+  await until(page, (r) => r[0] === kPrompt + '14');
+  await page.keyboard.press('Escape');
+  await until(page, (r) => r[0] === kPrompt.trimEnd());
+  await page.keyboard.press('Control+d');  // the next character typed before
+  await until(page, (r) => r[0] === kPrompt + '1');
+  await page.keyboard.press('Control+f');  // all of the rest
+  await until(page, (r) => r[0] === kPrompt + '14');
+  await page.keyboard.press('Enter');
+  const shown = await until(page, (r) => r[6] === kExplanation);
+  const a = readA(shown, 14);
+  assert.equal(readB(shown), asRow(inInterval(a)));
+  await page.keyboard.press('Enter');
+  await endsWith(page, 0);
+  await page.close();
+});
+
+// Without a fixed clock a short A may lack the interval's ends; a hundred elements hold
+// them almost surely (and wrap over rows).
+test('WebKit: length 100: B is every element of A in -1..2, in order', { skip, timeout: kTestLimitMs }, async () => {
+  const page = await open();
+  await page.keyboard.type('100');
+  await page.keyboard.press('Enter');
+  const shown = await until(page, (r) => r.includes(kExplanation));
+  const a = readA(shown, 100);
+  assert.equal(readB(shown), asRow(inInterval(a)));
+  await page.keyboard.press('Enter');
+  await endsWith(page, 0);
+  await page.close();
+});
+
+test('WebKit: the break: Ctrl+\\ in the line, Ctrl+Pause at the wait, with ^C and 255; Run again', { skip, timeout: kTestLimitMs }, async () => {
+  const page = await open();
+  await page.keyboard.type('12');
+  await page.keyboard.press('Control+Backslash');
+  await endsWith(page, 255);
+  assert.deepEqual(await until(page, (r) => r[0].endsWith('^C')), [kPrompt + '12^C']);
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'run-again');
+  await page.keyboard.press('Enter');  // Run again, from the keyboard
+  await until(page, (r) => r.length === 1 && r[0] === kPrompt.trimEnd());
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'keys', 'the new run has the keys');
+  assert.deepEqual(await page.evaluate(() => [...document.getElementById('announcements').children].map((p) => p.textContent)),
+    [kPrompt.trimEnd()], 'the last run\'s announcements are not left to be read again');
+  await page.keyboard.type('2');
+  await page.keyboard.press('Enter');
+  const shown = await until(page, (r) => r[6] === kExplanation);
+  const b = inInterval(readA(shown, 2));
+  await page.keyboard.press('Control+Pause');
+  await endsWith(page, 255);
+  await until(page, (r) => (r[7] ?? '') === asRow(b) + '^C');
+  await page.close();
+});
+
+test('WebKit: a malformed length stops with the report and 106', { skip, timeout: kTestLimitMs }, async () => {
+  const page = await open();
+  await page.keyboard.type('5x');
+  await page.keyboard.press('Enter');
+  await endsWith(page, 106);
+  const shown = await until(page, (r) => r.length === 2);
+  assert.equal(shown[0], kPrompt + '5x');
+  assert.match(shown[1], /^Runtime error 106 at [0-9A-F]{4}:[0-9A-F]{4}\.$/);
+  await page.close();
+});
+
+test('WebKit: every input path it can send reaches the program once, the cursor right after it', { skip, timeout: 4 * kTestLimitMs }, async (t) => {
+  for (const path of kSharedPaths) {
+    await t.test(path.name, async () => {
+      const page = await open();
+      try {
+        await checkPath(page, path);
+      } finally {
+        await page.close();
+      }
+    });
+  }
+});
+
+test('WebKit: what a run writes is announced once, the first prompt included, the typed echo not', { skip, timeout: kTestLimitMs }, async () => {
+  const page = await open();
+  const announced = () => page.evaluate(() =>
+    [...document.getElementById('announcements').children].map((p) => p.textContent));
+  assert.deepEqual(await announced(), [kPrompt.trimEnd()]);
+  await page.keyboard.press('5');
+  await until(page, (r) => r[0] === kPrompt + '5');
+  await page.keyboard.press('Enter');
+  const shown = await until(page, (r) => r[6] === kExplanation);
+  const said = await announced();
+  assert.equal(said.length, 2, said.join('\n---\n'));
+  assert.equal(said[1], shown.slice(2).filter((row) => row !== '').join('\n'));
+  await page.close();
+});
+
+// The sizes WebKit's window takes (its toolbar keeps it 447 px wide at least; the narrower
+// views are in the width sweep): all 80 columns and 25 rows in view, the font no smaller than
+// 7 px, the page no wider than the view.
+test('WebKit: all 80 columns and 25 rows in view: phone landscape, tablet portrait, 200% zoom of 1280x800 (as 640x400), 1400x900', { skip, timeout: kTestLimitMs }, async () => {
+  for (const view of [{ width: 844, height: 390 }, { width: 768, height: 1024 }, { width: 810, height: 1080 },
+    { width: 640, height: 400 }, { width: 1400, height: 900 }]) {
+    const page = await open(webkit, view);
+    const box = await page.evaluate(() => {
+      const rect = document.getElementById('screen').getBoundingClientRect();
+      return {
+        left: rect.left, right: rect.right, top: rect.top, bottom: rect.bottom,
+        view: [document.documentElement.clientWidth, document.documentElement.clientHeight],
+        page: document.documentElement.scrollWidth,
+        font: parseFloat(getComputedStyle(document.getElementById('screen')).fontSize),
+      };
+    });
+    const shown = `${view.width}x${view.height}: ${JSON.stringify(box)}`;
+    assert.ok(box.left >= 0 && box.top >= 0 && box.right <= box.view[0] + 0.5 && box.bottom <= box.view[1] + 0.5,
+      `the screen is in view at ${shown}`);
+    assert.ok(box.font >= 7, shown);
+    assert.equal(box.page, box.view[0], `the page is as wide as the view at ${shown}`);
+    await page.close();
+  }
+});
+
+test('WebKit: no sideways scroll at any width from 320 to 1400 px where the screen fits', { skip, timeout: 2 * kTestLimitMs }, async () => {
+  const page = await webkit.newPage({ width: 1420, height: 1020 });
+  assert.equal(asRanges(await sidewaysWidths(page, base)), '');
+  await page.close();
+});
+
+// The browser's first language comes from the locale of its environment: a Russian one is
+// made for it (from the system's locale sources), so that it needs none installed.
+test('WebKit: Russian for a Russian browser, with the switch to English and back', { skip, timeout: kTestLimitMs }, async (t) => {
+  const locales = mkdtempSync(join(tmpdir(), 'webkit-locale-'));
+  let russian;
+  try {
+    try {
+      execFileSync('localedef', ['-i', 'ru_RU', '-f', 'UTF-8', join(locales, 'ru_RU.UTF-8')], { stdio: 'ignore' });
+    } catch {
+      t.skip('no Russian locale can be made here (localedef and the locales package are needed)');
+      return;
+    }
+    russian = await startWebKit({ env: { LOCPATH: locales, LANG: 'ru_RU.UTF-8', LANGUAGE: 'ru' } });
+    const page = await open(russian);
+    const texts = () => page.evaluate(() => [document.documentElement.lang, document.getElementById('exit-line').textContent,
+      document.getElementById('language').textContent.trim()]);
+    const [lang, line, other] = await texts();
+    assert.equal(lang, 'ru');
+    assert.match(line, /Программа работает/);
+    assert.equal(other, 'English');
+    await page.keyboard.type('12');
+    await page.click('#language');
+    assert.deepEqual((await texts()).slice(0, 1), ['en']);
+    assert.match((await texts())[1], /program is running/i);
+    assert.deepEqual(await until(page, () => true), [kPrompt + '12'], 'the run goes on, untouched');
+    await page.click('#language');
+    await page.evaluate(() => document.getElementById('keys').focus());
+    await page.keyboard.press('Control+Backslash');
+    assert.equal(await page.evaluate(() => new Promise((resolve) => {
+      const ended = () => (window.exerciseExitCode === undefined ? setTimeout(ended, 10) : resolve(window.exerciseExitCode));
+      ended();
+    })), 255);
+    assert.match(await page.evaluate(() => document.getElementById('exit-line').textContent), /кодом выхода 255/);
+    assert.equal(await page.evaluate(() => document.getElementById('run-again').textContent), 'Запустить снова');
+    await page.close();
+  } finally {
+    await russian?.close();
+    rmSync(locales, { recursive: true, force: true });
+  }
+});
