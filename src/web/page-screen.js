@@ -278,6 +278,10 @@ export function openScreen(screen, box, keys) {
     // The focus to the screen, and the screen into view (where it fits, whole).
     focus() {
       box.focus({ preventScroll: true });
+      // The caret after the box's blank, also where the box had the focus already: WebKit
+      // gives a box focused from the first parse (autofocus) no caret, and then text that comes
+      // without a key (an input method, dictation, predictive text) has nowhere to go.
+      box.setSelectionRange(box.value.length, box.value.length);
       screen.parentElement.scrollIntoView({ block: 'nearest', inline: 'nearest' });
       screen.querySelector('.cursor')?.scrollIntoView({ block: 'nearest', inline: 'nearest' });
     },

@@ -55,7 +55,10 @@ const fetched = [];  // the paths the site was asked for
 before(async () => {
   if (skip) return;
   server = await startServer(kSite, 0);
-  server.on('request', (request) => fetched.push(new URL(request.url, base).pathname));
+  // Each request as its path and what it is for (Sec-Fetch-Dest): the page itself is a
+  // document, the copy its service worker keeps of it for the next visits is another request.
+  server.on('request', (request) => fetched.push(
+    `${new URL(request.url, base).pathname} ${request.headers['sec-fetch-dest'] ?? ''}`.trim()));
   base = `http://127.0.0.1:${server.address().port}/`;
   // As root (CI, containers) the content sandbox may find none of the namespaces it is
   // built on, and the page is our own: it is left out there. A user's Firefox keeps it.

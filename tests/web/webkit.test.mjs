@@ -28,7 +28,10 @@ const fetched = [];
 before(async () => {
   if (skip) return;
   server = await startServer(kSite, 0);
-  server.on('request', (request) => fetched.push(new URL(request.url, base).pathname));
+  // Each request as its path and what it is for (Sec-Fetch-Dest): the page itself is a
+  // document, the copy its service worker keeps of it for the next visits is another request.
+  server.on('request', (request) => fetched.push(
+    `${new URL(request.url, base).pathname} ${request.headers['sec-fetch-dest'] ?? ''}`.trim()));
   base = `http://127.0.0.1:${server.address().port}/`;
   webkit = await startWebKit({ env: { LANG: 'C.UTF-8', LANGUAGE: 'en' } });
 });
@@ -64,13 +67,22 @@ test('WebKit: the typical run, with B made of the A on the screen', { skip, time
   await page.close();
 });
 
-// WebKit does not reuse what a <link rel=preload as=fetch> fetched for the page's fetch():
-// the program came twice while the site had it as a file of its own.
+// WebKit does not reuse what a <link rel=preload as=fetch> fetched for the page's fetch(): the
+// program came twice while the site had it as a file of its own. Each file once, now and later.
 test('WebKit: each file of the site fetched once', { skip, timeout: kTestLimitMs }, async () => {
   fetched.length = 0;
   const page = await open();
   await page.keyboard.press('Control+Backslash');
   await endsWith(page, 255);
+  // The service worker takes its own copy of the page for the next visits: wait for it.
+  await page.evaluate(async () => {
+    await navigator.serviceWorker.ready;
+    for (let tries = 0; tries < 100; ++tries) {
+      const names = await caches.keys();
+      if (names.length > 0 && (await (await caches.open(names[0])).keys()).length > 0) return;
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+  });
   const twice = fetched.filter((path, i) => fetched.indexOf(path) !== i);
   assert.deepEqual(twice, [], `fetched: ${fetched.join(' ')}`);
   await page.close();

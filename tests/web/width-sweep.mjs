@@ -9,8 +9,9 @@
 // Each as [width, by how many pixels]. `base` is the site's address.
 export async function sidewaysWidths(page, base, { from = 320, to = 1400, height = 1000 } = {}) {
   // A page of the same site that is not the exercise, so without its policy that forbids
-  // frames: the style sheet, which the browser shows as text.
-  await page.goto(`${base}exercise-page.css`);
+  // frames: the service worker's script, the one other file of the site, which the browser
+  // shows as text.
+  await page.goto(`${base}service-worker.js`);
   return page.evaluate(async ([from, to, height]) => {
     const frame = document.createElement('iframe');
     frame.style.cssText = `border: 0; display: block; width: ${from}px; height: ${height}px`;
