@@ -65,15 +65,23 @@ if(ARRAY_EXERCISE_NLS)
   add_custom_target(catalogues ALL DEPENDS ${ARRAY_EXERCISE_CATALOGUES})
 endif()
 
-set(translated_manuals_default OFF)
-if(NOT WIN32 AND NOT EMSCRIPTEN AND ARRAY_EXERCISE_MANUAL_LANGUAGES)
-  find_program(PO4A_PROGRAM po4a)
-  if(PO4A_PROGRAM)
-    set(translated_manuals_default ON)
+# AUTO (unless given ON or OFF): ON where po4a is found, looked for again at each configure,
+# so that a build folder first configured without po4a has the manuals once it is installed
+# (the packages made there are then the same as a fresh folder's). The value it came to is
+# the plain variable of the same name, which hides the cached AUTO from here on.
+set(ARRAY_EXERCISE_TRANSLATED_MANUALS AUTO CACHE STRING
+  "The manual in each language of the catalogues too: ON (needs po4a), OFF, or AUTO (where po4a is found)")
+set_property(CACHE ARRAY_EXERCISE_TRANSLATED_MANUALS PROPERTY STRINGS AUTO ON OFF)
+if(ARRAY_EXERCISE_TRANSLATED_MANUALS STREQUAL AUTO)
+  set(ARRAY_EXERCISE_TRANSLATED_MANUALS OFF)
+  if(NOT WIN32 AND NOT EMSCRIPTEN AND ARRAY_EXERCISE_MANUAL_LANGUAGES)
+    find_program(PO4A_PROGRAM po4a)
+    if(PO4A_PROGRAM)
+      set(ARRAY_EXERCISE_TRANSLATED_MANUALS ON)
+    endif()
   endif()
+  message(STATUS "The translated manuals (po4a found): ${ARRAY_EXERCISE_TRANSLATED_MANUALS}")
 endif()
-option(ARRAY_EXERCISE_TRANSLATED_MANUALS "The manual in each language of doc/po too (needs po4a)"
-  ${translated_manuals_default})
 set(ARRAY_EXERCISE_TRANSLATED_MANUAL_PAGES "")
 if(ARRAY_EXERCISE_TRANSLATED_MANUALS)
   find_program(PO4A_PROGRAM po4a REQUIRED)

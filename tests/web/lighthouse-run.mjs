@@ -11,8 +11,10 @@ export async function runLighthouse(url, preset) {
   const browser = await puppeteer.launch({
     executablePath: chromiumPath(),
     headless: true,
-    // As root (CI, containers) Chromium refuses to start sandboxed, as Playwright knows.
-    args: [...kChromiumFlags, ...(process.getuid?.() === 0 ? ['--no-sandbox'] : [])],
+    // Unsandboxed, as Playwright starts it for every user: as root Chromium refuses its
+    // sandbox, and a plain user's needs user namespaces, which a container or AppArmor
+    // (Ubuntu 23.10 and later) may refuse.
+    args: [...kChromiumFlags, '--no-sandbox'],
   });
   try {
     const port = Number(new URL(browser.wsEndpoint()).port);
