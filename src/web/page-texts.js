@@ -165,11 +165,16 @@
   // The switch's new name, said once it is pressed: a screen reader does not say a name that
   // changes in place. A live region of its own, empty until then and emptied after a while,
   // so that a reader going through the page later does not meet it.
+  // The text comes a moment after the page's own words changed, as a change of its own: one
+  // in the same turn as the many of the switch may be passed over.
   let saying = null;
   function sayName(text, code) {
     if (!saying) return;
-    saying.lang = code;
-    saying.textContent = text;
+    saying.textContent = '';
+    setTimeout(() => {
+      saying.lang = code;
+      saying.textContent = text;
+    }, 250);
     setTimeout(() => {
       if (saying.textContent === text) saying.textContent = '';
     }, 5000);

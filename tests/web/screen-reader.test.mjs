@@ -213,7 +213,7 @@ for (const [name, open] of Object.entries(kBrowsers)) {
       await reader.keys(['space']);
       const switched = await step('the language switch', mark, (line) => line === 'space');
       await t.test('the language switch: its new name', async () => {
-        const named = await reader.until((line) => /English/.test(line), mark, 3000).catch(() => switched);
+        const named = await reader.until((line) => /English/.test(line), mark, 6000).catch(() => switched);
         assert.ok(occurrences(named, (line) => /English/.test(line)) >= 1, named.join('\n'));
       });
     } finally {
