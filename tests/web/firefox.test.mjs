@@ -8,11 +8,10 @@
 // read A off the screen and check its form, its range and the B made of it.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { accessSync, constants } from 'node:fs';
-import { delimiter, join } from 'node:path';
 import puppeteer from 'puppeteer-core';
 import { startServer } from '../../scripts/web-server.mjs';
 import { checkPath, kSharedPaths } from './input-paths.mjs';
+import { firefoxPath } from './programs.mjs';
 import { asRanges, sidewaysWidths } from './width-sweep.mjs';
 // The screen's readers and the exercise's texts, as the Chromium tests have them, and the run
 // as read off the page: they ask the page only through evaluate(), which every driver has.
@@ -22,25 +21,6 @@ import {
 import {
   asRow, endsWith, inInterval, namedCode, readA, readB, statusText,
 } from './run-reading.mjs';
-
-function executable(path) {
-  try {
-    accessSync(path, constants.X_OK);
-    return true;
-  } catch {
-    return false;
-  }
-}
-
-function firefoxPath() {
-  if (process.env.FIREFOX) return process.env.FIREFOX;
-  for (const dir of (process.env.PATH ?? '').split(delimiter)) {
-    for (const name of ['firefox-esr', 'firefox']) {
-      if (dir !== '' && executable(join(dir, name))) return join(dir, name);
-    }
-  }
-  return null;
-}
 
 const kFirefox = firefoxPath();
 const skip = kFirefox === null

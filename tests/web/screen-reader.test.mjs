@@ -5,29 +5,12 @@
 // on a clock; only the session's start is tried again (a second time), never a check.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { accessSync, constants } from 'node:fs';
-import { delimiter, join } from 'node:path';
 import puppeteer from 'puppeteer-core';
 import { chromium } from 'playwright-core';
 import { startServer } from '../../scripts/web-server.mjs';
 import { chromiumPath, kChromiumFlags, kPrompt, kSite, rows } from './page-driver.mjs';
+import { firefoxPath } from './programs.mjs';
 import { kScreenReaderMissing, startScreenReader } from './screen-reader.mjs';
-
-function firefoxPath() {
-  if (process.env.FIREFOX) return process.env.FIREFOX;
-  for (const dir of (process.env.PATH ?? '').split(delimiter)) {
-    for (const name of ['firefox-esr', 'firefox']) {
-      try {
-        if (dir === '') continue;
-        accessSync(join(dir, name), constants.X_OK);
-        return join(dir, name);
-      } catch {
-        // the next one
-      }
-    }
-  }
-  return null;
-}
 
 const skip = kScreenReaderMissing && `no screen reader session: install ${kScreenReaderMissing}`;
 const kFirefox = firefoxPath();

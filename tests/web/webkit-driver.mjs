@@ -4,22 +4,10 @@
 // shared helpers of page-driver.mjs and input-paths.mjs ask: evaluate() and the keyboard.
 // Without WebKit `kWebKitMissing` says what to install, and the tests are skipped with it.
 import { spawn } from 'node:child_process';
-import { accessSync, constants, existsSync } from 'node:fs';
+import { existsSync } from 'node:fs';
 import { createServer } from 'node:net';
-import { delimiter, join } from 'node:path';
-
-function onPath(name) {
-  for (const dir of (process.env.PATH ?? '').split(delimiter)) {
-    try {
-      if (dir === '') continue;
-      accessSync(join(dir, name), constants.X_OK);
-      return join(dir, name);
-    } catch {
-      // the next folder
-    }
-  }
-  return null;
-}
+import { join } from 'node:path';
+import { onPath } from './programs.mjs';
 
 // The MiniBrowser of the WebKitGTK API the driver was built with (Debian keeps it out of PATH).
 function miniBrowserPath() {
