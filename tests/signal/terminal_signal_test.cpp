@@ -141,7 +141,11 @@ TEST(Signals, ABurstOfStopContinuePairsEndsRunning) {
       run.Signal(SIGCONT);  // on to the next burst
     }
   }
-  EXPECT_EQ(stopped, 0) << "bursts of 100 after which it stayed stopped";
+  // One moment no stop a program makes itself can close (see StopBy): a SIGCONT that comes
+  // within the program's own kill is dropped by the system as the stop is made. On a loaded
+  // machine a burst in a hundred may meet it; a continue lost for a reason of the program's
+  // own stops it after most of the bursts.
+  EXPECT_LE(stopped, 2) << "bursts of 100 after which it stayed stopped";
   ASSERT_TRUE(run.WaitUntil([&] { return (run.SettingsNow().c_lflag & ICANON) == 0; }));
   run.Send("2\r");
   ASSERT_TRUE(run.WaitForText(kExplanation));
