@@ -158,16 +158,16 @@ const char* BesideProgram(const char* started_as) {
 }
 
 // Where the catalogues are: ARRAY_EXERCISE_LOCALEDIR when it names a folder (the tests' way
-// to catalogues of their own); else beside the program; else the folder of the prefix the
-// build was made for. nullptr for none to read.
+// to catalogues of their own); else beside the program (checked whole there); else the folder
+// of the prefix the build was made for. nullptr for none to read.
 const char* CatalogueFolder(const char* started_as) {
-  const char* folder = std::getenv("ARRAY_EXERCISE_LOCALEDIR");
-  if (folder == nullptr || folder[0] != '/') {
-    folder = BesideProgram(started_as);
-    if (folder == nullptr) folder = ARRAY_EXERCISE_LOCALEDIR;
+  const char* given = std::getenv("ARRAY_EXERCISE_LOCALEDIR");
+  if (given == nullptr || given[0] != '/') {
+    const char* beside = BesideProgram(started_as);
+    if (beside != nullptr) return beside[0] == '\0' ? nullptr : beside;
+    given = ARRAY_EXERCISE_LOCALEDIR;
   }
-  if (folder[0] == '\0' || !CataloguesSound(folder, 0, false)) return nullptr;
-  return folder;
+  return CataloguesSound(given, 0, false) ? given : nullptr;
 }
 
 // `text` after the `used` bytes of `out`, which has room for it (`in_utf8`: the locale's
