@@ -81,8 +81,7 @@ bool TerminalDevice::Open() {
   if (!turn || tcgetattr(fd_, &saved_) != 0) {
     // A terminal without settings after the wait hung up meanwhile, whatever the shell that
     // went with it sent its jobs.
-    termios now{};
-    end_code_ = tcgetattr(fd_, &now) != 0 ? exit_codes::kHangUp : EndCode();
+    end_code_ = Gone() ? exit_codes::kHangUp : EndCode();
     StopSignals(signals_);
     CloseDescriptors();
     return false;
@@ -107,6 +106,13 @@ bool TerminalDevice::Open() {
   }
   CountTypedAhead(saved_);
   return true;
+}
+
+// True when the terminal has no settings to read: it hung up (a descriptor that is not open
+// is no hang-up).
+bool TerminalDevice::Gone() const {
+  termios now{};
+  return tcgetattr(fd_, &now) != 0 && errno != EBADF;
 }
 
 // The end that the signals which came call for: SIGTERM or SIGHUP (the hang-up its own), else
@@ -176,11 +182,7 @@ void TerminalDevice::Close() {
       done < rest.size() || signals_.terminate_signal != 0 || signals_.break_signal != 0;
   const bool restored = ApplySettings(signals_, fd_, at_once ? TCSANOW : TCSADRAIN, saved_);
   const int error = errno;
-  // A terminal that hung up has no settings to read either (a descriptor that is not open
-  // is no hang-up).
-  termios now{};
-  hung_up_ = hung_up_ || signals_.terminate_signal == SIGHUP ||
-             (!restored && tcgetattr(fd_, &now) != 0 && errno != EBADF);
+  hung_up_ = hung_up_ || signals_.terminate_signal == SIGHUP || (!restored && Gone());
   signals_.fd = signals_.out_fd = -1;
   StopSignals(signals_);
   CloseDescriptors();

@@ -84,6 +84,7 @@ class TerminalDevice final : public Device {
   void TakeRawAgain();
   void CountTypedAhead(const termios& typed_under);
   int EndCode() const;
+  bool Gone() const;
   void Suspend();
   // Acts on the signals that came: ends or stops the program, or keeps what the console is
   // to learn (a break, a new size, a repaint), with news_ set.
