@@ -530,6 +530,24 @@ TEST(TerminalFaults, AnEndingSignalWhoseRestoreFailsSaysSo) {
       << run.Output();
 }
 
+// A terminal that hangs up while the final restore is being made (the shim holds it there)
+// has no settings left to take back: that is no failure, and a run ended by its final key
+// keeps 0. The caller ignores SIGHUP (as nohup does), so that the program learns of the
+// hang-up from the terminal alone.
+TEST(TerminalFaults, AHangUpDuringTheFinalRestoreIsNoFailure) {
+  SeenFile seen;
+  PtyRun run(ShimOptions({"TERMINAL_SHIM_TCSETATTR=op", "TERMINAL_SHIM_PAUSE_MS=400"}, seen.Path(),
+                         FromShell("trap '' HUP &&")));
+  SKIP_UNLESS_SHIM_WAS_IN(run, seen);
+  TypeOne(run);
+  run.Send("2\r");
+  ASSERT_TRUE(run.WaitForText(exercise_texts::kExplanation)) << run.Output().substr(0, 400);
+  run.Send(" ");
+  run.WaitUntil([] { return false; }, 150ms);  // into the held restore
+  run.Hangup();
+  EXPECT_EQ(run.WaitForExit(2s), 0);
+}
+
 // --- What the compiler cannot see ----------------------------------------------------------
 
 // A run under valgrind's memcheck, through a stop and a resize: no value the program left
