@@ -15,8 +15,6 @@
 namespace messages {
 namespace {
 
-constexpr std::size_t kCount = kEnglish.size();
-
 constexpr std::string_view kSeparator = ": ";
 
 // Each message as a line of its own, one after the other: the English ones from the start,
@@ -24,8 +22,8 @@ constexpr std::string_view kSeparator = ": ";
 constexpr std::size_t kLineFrame = kProgram.size() + kSeparator.size() + 1;
 
 struct Lines {
-  std::array<char, kTextRoom + kEnglishSize + kCount * kLineFrame> bytes{};
-  std::array<std::size_t, kCount + 1> starts{};
+  std::array<char, kTextRoom + kEnglishSize + kMessageCount * kLineFrame> bytes{};
+  std::array<std::size_t, kMessageCount + 1> starts{};
 };
 
 constexpr std::size_t Put(std::string_view text, Lines& lines, std::size_t used) noexcept {
@@ -37,14 +35,14 @@ constexpr std::size_t Put(std::string_view text, Lines& lines, std::size_t used)
 template <typename TextOf>
 constexpr void Compose(Lines& lines, TextOf text_of) noexcept {
   std::size_t used = 0;
-  for (std::size_t k = 0; k < kCount; ++k) {
+  for (std::size_t k = 0; k < kMessageCount; ++k) {
     lines.starts[k] = used;
     used = Put(kProgram, lines, used);
     used = Put(kSeparator, lines, used);
     used = Put(text_of(k), lines, used);
     used = Put("\n", lines, used);
   }
-  lines.starts[kCount] = used;
+  lines.starts[kMessageCount] = used;
 }
 
 constexpr Lines EnglishLines() noexcept {
@@ -53,7 +51,7 @@ constexpr Lines EnglishLines() noexcept {
   return english;
 }
 
-constinit std::array<std::string_view, kCount> texts = kEnglish;
+constinit std::array<std::string_view, kMessageCount> texts = kEnglish;
 constinit Lines composed = EnglishLines();
 
 #if ARRAY_EXERCISE_NLS
@@ -96,7 +94,7 @@ void Start([[maybe_unused]] const char* started_as) {
   if (!catalogue::Bind(kDomain, started_as)) return;
   static std::array<char, kTextRoom> translated{};
   std::size_t used = 0;
-  for (std::size_t k = 0; k < kCount; ++k) {
+  for (std::size_t k = 0; k < kMessageCount; ++k) {
     const std::string_view text = dgettext(kDomain, kEnglish[k].data());
     if (text.data() == kEnglish[k].data() || text.size() > translated.size() - used) continue;
     const std::size_t start = used;
