@@ -160,13 +160,11 @@
     return typeof found === 'function' ? found(...screenSize()) : found;
   };
 
-  // The language switch: with two languages a button that offers the other, with more a
-  // chooser of them all, each named in itself.
   // The switch's new name, said once it is pressed: a screen reader does not say a name that
   // changes in place. A live region of its own, empty until then and emptied after a while,
-  // so that a reader going through the page later does not meet it.
-  // The text comes a moment after the page's own words changed, as a change of its own: one
-  // in the same turn as the many of the switch may be passed over.
+  // so that a reader going through the page later does not meet it. The text comes a moment
+  // after the page's own words changed, as a change of its own: one in the same turn as the
+  // many of the switch may be passed over.
   let saying = null;
   function sayName(text, code) {
     if (!saying) return;
@@ -180,6 +178,8 @@
     }, 5000);
   }
 
+  // The language switch: with two languages a button that offers the other, with more a
+  // chooser of them all, each named in itself.
   function makeSwitch() {
     const place = document.getElementById('language');
     if (!place || languages.length <= 2) {
@@ -191,8 +191,7 @@
       }
       place?.addEventListener('click', () => {
         choose(languages.find((block) => block !== language).code);
-        const other = languages.find((block) => block !== language);
-        sayName(other.offer, other.code);
+        sayName(place.getAttribute('aria-label'), place.lang);  // as showSwitch named it
       });
       return;
     }
