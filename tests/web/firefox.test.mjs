@@ -15,12 +15,11 @@ import { firefoxPath } from './programs.mjs';
 import { asRanges, sidewaysWidths } from './width-sweep.mjs';
 // The screen's readers and the exercise's texts, as the Chromium tests have them, and the run
 // as read off the page: they ask the page only through evaluate(), which every driver has.
+import { kExplanation, kPrompt, kSite, kTestLimitMs, until } from './page-driver.mjs';
+import { asRow, endsWith, inInterval, readA } from './run-reading.mjs';
 import {
-  cursor, kExplanation, kHeadingA, kHeadingB, kPrompt, kSite, kTestLimitMs, until,
-} from './page-driver.mjs';
-import {
-  asRow, endsWith, inInterval, namedCode, readA, readB, statusText,
-} from './run-reading.mjs';
+  announcedOnce, editorKeys, lengthHundred, malformedLength, typicalRun,
+} from './shared-runs.mjs';
 
 const kFirefox = firefoxPath();
 const skip = kFirefox === null
@@ -107,19 +106,7 @@ async function chord(page, modifier, key) {
 
 test('Firefox: the typical run, with B made of the A on the screen', { skip, timeout: kTestLimitMs }, async () => {
   const { page, context, elsewhere, problems } = await open();
-  assert.deepEqual(await cursor(page), [0, 26]);
-  await page.keyboard.press('5');
-  await page.keyboard.press('Enter');
-  const shown = await until(page, (r) => r[6] === kExplanation);
-  const a = readA(shown, 5);
-  const b = inInterval(a);
-  const expected = [kPrompt + '5', '', kHeadingA, asRow(a), '', kHeadingB, kExplanation, asRow(b)];
-  while (expected.at(-1) === '') expected.pop();
-  assert.deepEqual(shown, expected);
-  assert.deepEqual(await cursor(page), [7, 3 * b.length]);
-  assert.equal(namedCode(await statusText(page)), undefined, 'it waits for a key');
-  await page.keyboard.press('x');
-  await endsWith(page, 0);
+  await typicalRun(page);
   assert.deepEqual(elsewhere, [], 'nothing is loaded from elsewhere');
   assert.deepEqual(problems, []);
   await context.close();
@@ -137,38 +124,13 @@ test('Firefox: each file of the site fetched once', { skip, timeout: kTestLimitM
 
 test('Firefox: editor keys: a Cyrillic key, cursor keys, Backspace, Esc, Ctrl+D, Ctrl+F', { skip, timeout: kTestLimitMs }, async () => {
   const { page, context } = await open();
-  await page.keyboard.type('д');
-  await until(page, (r) => r[0] === kPrompt + 'д');
-  for (const key of ['Backspace', '1', 'ArrowLeft', 'F1', 'Home', '9', 'Backspace', '4']) {
-    await page.keyboard.press(key);
-  }
-  await until(page, (r) => r[0] === kPrompt + '14');
-  await page.keyboard.press('Escape');
-  await until(page, (r) => r[0] === kPrompt.trimEnd());
-  await chord(page, 'Control', 'd');  // the next character typed before
-  await until(page, (r) => r[0] === kPrompt + '1');
-  await chord(page, 'Control', 'f');  // all of the rest
-  await until(page, (r) => r[0] === kPrompt + '14');
-  await page.keyboard.press('Enter');
-  const shown = await until(page, (r) => r[6] === kExplanation);
-  const a = readA(shown, 14);
-  assert.equal(readB(shown), asRow(inInterval(a)));
-  await page.keyboard.press('Enter');
-  await endsWith(page, 0);
+  await editorKeys(page, (modifier, key) => chord(page, modifier, key));
   await context.close();
 });
 
-// Without a fixed clock a short A may lack the interval's ends; a hundred elements hold
-// them almost surely (and wrap over rows).
 test('Firefox: length 100: B is every element of A in -1..2, in order', { skip, timeout: kTestLimitMs }, async () => {
   const { page, context } = await open();
-  await page.keyboard.type('100');
-  await page.keyboard.press('Enter');
-  const shown = await until(page, (r) => r.includes(kExplanation));
-  const a = readA(shown, 100);
-  assert.equal(readB(shown), asRow(inInterval(a)));
-  await page.keyboard.press('Enter');
-  await endsWith(page, 0);
+  await lengthHundred(page);
   await context.close();
 });
 
@@ -193,12 +155,7 @@ test('Firefox: the break: Ctrl+\\ in the line, Ctrl+Pause at the wait, with ^C a
 
 test('Firefox: a malformed length stops with the report and 106', { skip, timeout: kTestLimitMs }, async () => {
   const { page, context } = await open();
-  await page.keyboard.type('5x');
-  await page.keyboard.press('Enter');
-  await endsWith(page, 106);
-  const shown = await until(page, (r) => r.length === 2);
-  assert.equal(shown[0], kPrompt + '5x');
-  assert.match(shown[1], /^Runtime error 106 at [0-9A-F]{4}:[0-9A-F]{4}\.$/);
+  await malformedLength(page);
   await context.close();
 });
 
@@ -217,16 +174,7 @@ test('Firefox: every input path it can send reaches the program once', { skip, t
 
 test('Firefox: what a run writes is announced once, the first prompt included, the typed echo not', { skip, timeout: kTestLimitMs }, async () => {
   const { page, context } = await open();
-  const announced = () => page.evaluate(() =>
-    [...document.getElementById('announcements').children].map((p) => p.textContent));
-  assert.deepEqual(await announced(), [kPrompt.trimEnd()]);
-  await page.keyboard.press('5');
-  await until(page, (r) => r[0] === kPrompt + '5');
-  await page.keyboard.press('Enter');
-  const shown = await until(page, (r) => r[6] === kExplanation);
-  const said = await announced();
-  assert.equal(said.length, 2, said.join('\n---\n'));
-  assert.equal(said[1], shown.slice(2).filter((row) => row !== '').join('\n'));
+  await announcedOnce(page);
   await context.close();
 });
 
