@@ -9,7 +9,6 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import puppeteer from 'puppeteer-core';
-import { startServer } from '../../scripts/web-server.mjs';
 import { checkPath, kSharedPaths } from './input-paths.mjs';
 import { firefoxPath } from './programs.mjs';
 import { asRanges, sidewaysWidths } from './width-sweep.mjs';
@@ -18,7 +17,7 @@ import { asRanges, sidewaysWidths } from './width-sweep.mjs';
 import { kExplanation, kPrompt, kSite, kTestLimitMs, until } from './page-driver.mjs';
 import { asRow, endsWith, inInterval, readA } from './run-reading.mjs';
 import {
-  announcedOnce, editorKeys, lengthHundred, malformedLength, typicalRun,
+  announcedOnce, askedTwice, editorKeys, lengthHundred, malformedLength, serveSite, typicalRun,
 } from './shared-runs.mjs';
 
 const kFirefox = firefoxPath();
@@ -29,16 +28,11 @@ const skip = kFirefox === null
 let server;
 let browser;
 let base;
-const fetched = [];  // the paths the site was asked for
+let fetched = [];
 
 before(async () => {
   if (skip) return;
-  server = await startServer(kSite, 0);
-  // Each request as its path and what it is for (Sec-Fetch-Dest): the page itself is a
-  // document, the copy its service worker keeps of it for the next visits is another request.
-  server.on('request', (request) => fetched.push(
-    `${new URL(request.url, base).pathname} ${request.headers['sec-fetch-dest'] ?? ''}`.trim()));
-  base = `http://127.0.0.1:${server.address().port}/`;
+  ({ server, base, fetched } = await serveSite(kSite));
   // As root (CI, containers) the content sandbox may find none of the namespaces it is
   // built on, and the page is our own: it is left out there. A user's Firefox keeps it.
   const env = { ...process.env };
@@ -117,8 +111,7 @@ test('Firefox: each file of the site fetched once', { skip, timeout: kTestLimitM
   const { page, context } = await open();
   await chord(page, 'Control', 'Backslash');
   await endsWith(page, 255);
-  const twice = fetched.filter((path, i) => fetched.indexOf(path) !== i);
-  assert.deepEqual(twice, [], `fetched: ${fetched.join(' ')}`);
+  assert.deepEqual(askedTwice(fetched), [], `fetched: ${fetched.join(' ')}`);
   await context.close();
 });
 

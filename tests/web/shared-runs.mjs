@@ -1,11 +1,27 @@
-// The runs that the suites of the browsers without Chromium's protocol (Firefox, WebKit)
+// The site and the runs that the suites of the browsers without Chromium's protocol (Firefox, WebKit)
 // drive alike, through the keyboard and evaluate() alone, on a page at the prompt. `chord`
 // presses a key with a modifier held, as the suite's driver does it: chord('Control', 'd').
 import assert from 'node:assert/strict';
+import { startServer } from '../../scripts/web-server.mjs';
 import { cursor, kExplanation, kHeadingA, kHeadingB, kPrompt, until } from './page-driver.mjs';
 import {
   asRow, endsWith, inInterval, namedCode, readA, readB, statusText,
 } from './run-reading.mjs';
+
+// The site served on 127.0.0.1 for a suite, and each request it was asked, as its path and
+// what it is for (Sec-Fetch-Dest): the page itself is a document, and the copy its service
+// worker keeps of it for the next visits is another request. `fetched` grows as they come.
+export async function serveSite(site) {
+  const server = await startServer(site, 0);
+  const fetched = [];
+  server.on('request', (request) => fetched.push(
+    `${new URL(request.url, 'http://127.0.0.1').pathname} ${request.headers['sec-fetch-dest'] ?? ''}`
+      .trim()));
+  return { server, base: `http://127.0.0.1:${server.address().port}/`, fetched };
+}
+
+// What the site was asked for more than once.
+export const askedTwice = (fetched) => fetched.filter((path, i) => fetched.indexOf(path) !== i);
 
 // The typical run: length 5, A and B as the screen shows them, the cursor after B, the wait
 // for the final key, and the end with 0.

@@ -9,12 +9,11 @@ import { execFileSync } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { startServer } from '../../scripts/web-server.mjs';
 import { checkPath, kSharedPaths } from './input-paths.mjs';
 import { cursor, kExplanation, kPrompt, kSite, kTestLimitMs, until } from './page-driver.mjs';
 import { asRow, endsWith, inInterval, readA } from './run-reading.mjs';
 import {
-  announcedOnce, editorKeys, lengthHundred, malformedLength, typicalRun,
+  announcedOnce, askedTwice, editorKeys, lengthHundred, malformedLength, serveSite, typicalRun,
 } from './shared-runs.mjs';
 import { startWebKit, webKitSkip as skip } from './webkit-driver.mjs';
 import { asRanges, sidewaysWidths } from './width-sweep.mjs';
@@ -22,16 +21,11 @@ import { asRanges, sidewaysWidths } from './width-sweep.mjs';
 let server;
 let base;
 let webkit;
-const fetched = [];
+let fetched = [];
 
 before(async () => {
   if (skip) return;
-  server = await startServer(kSite, 0);
-  // Each request as its path and what it is for (Sec-Fetch-Dest): the page itself is a
-  // document, the copy its service worker keeps of it for the next visits is another request.
-  server.on('request', (request) => fetched.push(
-    `${new URL(request.url, base).pathname} ${request.headers['sec-fetch-dest'] ?? ''}`.trim()));
-  base = `http://127.0.0.1:${server.address().port}/`;
+  ({ server, base, fetched } = await serveSite(kSite));
   webkit = await startWebKit({ env: { LANG: 'C.UTF-8', LANGUAGE: 'en' } });
 });
 
@@ -70,8 +64,7 @@ test('WebKit: each file of the site fetched once', { skip, timeout: kTestLimitMs
       await new Promise((resolve) => setTimeout(resolve, 50));
     }
   });
-  const twice = fetched.filter((path, i) => fetched.indexOf(path) !== i);
-  assert.deepEqual(twice, [], `fetched: ${fetched.join(' ')}`);
+  assert.deepEqual(askedTwice(fetched), [], `fetched: ${fetched.join(' ')}`);
   await page.close();
 });
 
