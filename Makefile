@@ -136,10 +136,13 @@ windows: setup-windows
 	cmake --build $(WINDOWS_DIR) -j $(JOBS)
 
 # The .exe's version resource; the Windows unit tests under Wine, then the .exe under Wine
-# in a pseudo-terminal (the harness is built with the Linux tests).
+# in a pseudo-terminal (the harness is built with the Linux tests). A new prefix goes on
+# setting itself up for seconds after wineboot returns, and keys typed into a console in
+# that time are lost: nothing runs in it until its server has ended (-w).
 test-windows: windows
 	scripts/check-exe-version $(WINDOWS_DIR)/array-exercise.exe
 	@[ -d $(WINDOWS_DIR)/wineprefix ] || $(WINE_ENV) $(WINE) wineboot -i >/dev/null 2>&1 || true
+	@$(WINE_ENV) $(WINESERVER) -w
 	$(WINE_ENV) $(WINE) $(WINDOWS_DIR)/tests/unit_tests.exe
 	cmake --build $(TEST_DIR) -j $(JOBS) --target wine_tests
 	$(WINE_ENV) WINE=$(WINE) ARRAY_EXERCISE_EXE="$$(pwd)/$(WINDOWS_DIR)/array-exercise.exe" \

@@ -197,10 +197,12 @@ TEST_F(Wine, HelpNamesTheReadmeAndItsWriteErrorsAreErrors) {
   }
 }
 
+// Wine's own errors are let through here: if Wine fails to start the program, its words say
+// so beside the missing line.
 TEST_F(Wine, NoConsoleIsOneClearLine) {
-  const pty_test::DetachedResult result =
-      pty_test::RunWithoutTerminal({options_.program, options_.arguments[0]});
-  EXPECT_EQ(result.exit_code, 1);
+  const pty_test::DetachedResult result = pty_test::RunWithoutTerminal(
+      {"/usr/bin/env", "WINEDEBUG=-all,err+all", options_.program, options_.arguments[0]});
+  EXPECT_EQ(result.exit_code, 1) << result.err;
   EXPECT_EQ(result.out, "");
   EXPECT_NE(result.err.find("no console"), std::string::npos) << result.err;
 }
