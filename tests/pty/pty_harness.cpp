@@ -505,8 +505,11 @@ DetachedResult RunWithoutTerminal(const std::vector<std::string>& argv) {
     dup2(null, STDIN_FILENO);
     dup2(out_pipe[1], STDOUT_FILENO);
     dup2(err_pipe[1], STDERR_FILENO);
-    for (int fd : {null, out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]})
-      close(fd);
+    // Run without standard input, the test got a pipe's end as descriptor 0; by now 0, 1
+    // and 2 are the child's own streams, and stay open.
+    for (int fd : {null, out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) {
+      if (fd > STDERR_FILENO) close(fd);
+    }
     Exec(argv);
   }
   close(out_pipe[1]);
