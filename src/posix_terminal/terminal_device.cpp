@@ -96,8 +96,14 @@ bool TerminalDevice::Open() {
   signals_.out_fd = out_fd_;
   signals_.fd = fd_;
   if (!EnterRaw()) {
-    // Never a run in cooked mode: the settings back as far as they changed, and the reason.
-    failure_ = FailureLine(kNoRawMode, errno);
+    // Never a run in cooked mode: the settings back as far as they changed, and the reason;
+    // a terminal that hung up meanwhile is a hang-up, with nothing to say.
+    const int error = errno;
+    if (Gone()) {
+      end_code_ = exit_codes::kHangUp;
+    } else {
+      failure_ = FailureLine(kNoRawMode, error);
+    }
     ApplySettings(signals_, fd_, TCSANOW, saved_);
     signals_.fd = signals_.out_fd = -1;
     StopSignals(signals_);
@@ -197,7 +203,11 @@ void TerminalDevice::Suspend() {
   const int stop = signals_.stop_signal;
   if (stop == 0) return;
   if (!ApplySettings(signals_, fd_, TCSADRAIN, saved_)) {
-    runtime::WriteStandardError(FailureLine(kNotRestored, errno));
+    const int error = errno;
+    // A terminal that hung up meanwhile has no settings left to give back, and no one to
+    // continue a stop: the hang-up ends the program.
+    if (Gone()) HungUp();
+    runtime::WriteStandardError(FailureLine(kNotRestored, error));
   }
   StopBy(signals_, stop);
   TakeRawAgain();
@@ -214,7 +224,9 @@ void TerminalDevice::TakeRawAgain() {
   if (tcgetattr(fd_, &typed_under) != 0) HungUp();
   if (!turn) throw ProgramEnd{EndCode()};
   if (!EnterRaw()) {
-    runtime::WriteStandardError(FailureLine(kNoRawMode, errno));
+    const int error = errno;
+    if (Gone()) HungUp();  // meanwhile
+    runtime::WriteStandardError(FailureLine(kNoRawMode, error));
     throw ProgramEnd{exit_codes::kFailure};
   }
   CountTypedAhead(typed_under);

@@ -548,6 +548,47 @@ TEST(TerminalFaults, AHangUpDuringTheFinalRestoreIsNoFailure) {
   EXPECT_EQ(run.WaitForExit(2s), 0);
 }
 
+// A hang-up while a change of the settings is held by the shim (the restore for a stop, raw
+// mode taken again after it, raw mode at the start) ends the program as a hang-up, with
+// nothing said: the terminal has no settings left to change, and no one to continue a stop.
+// In a shell, the job's shell may take the terminal back meanwhile and then hang up. The
+// caller ignores SIGHUP, and standard error is a file, which outlives the terminal.
+TEST(TerminalFaults, AHangUpDuringAChangeOfTheSettingsIsAHangUp) {
+  const struct {
+    const char* moment;
+    const char* calls;  // the held one is p
+    bool stop;
+    bool resume;
+  } cases[] = {
+      {"the restore for a stop", "op", true, false},
+      {"raw mode again after a stop", "oop", true, true},
+      {"raw mode at the start", "p", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.moment);
+    SeenFile seen;
+    SeenFile error;
+    PtyRun run(ShimOptions({std::string("TERMINAL_SHIM_TCSETATTR=") + c.calls,
+                            "TERMINAL_SHIM_PAUSE_MS=400"},
+                           seen.Path(),
+                           FromShell("trap '' HUP && exec 2>'" + error.Path() + "' &&")));
+    SKIP_UNLESS_SHIM_WAS_IN(run, seen);
+    if (c.stop) {
+      TypeOne(run);
+      run.Signal(SIGTSTP);
+    }
+    if (c.resume) {
+      ASSERT_TRUE(run.WaitUntil([&] { return run.ProcessState() == 'T'; }));
+      run.Signal(SIGCONT);
+    }
+    run.WaitUntil([] { return false; }, 150ms);  // into the held change
+    run.Hangup();
+    EXPECT_EQ(run.WaitForExit(2s), 129);
+    std::ifstream file(error.Path());
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "");
+  }
+}
+
 // --- What the compiler cannot see ----------------------------------------------------------
 
 // A run under valgrind's memcheck, through a stop and a resize: no value the program left
