@@ -138,13 +138,18 @@ windows: setup-windows
 # The .exe's version resource; the Windows unit tests under Wine, then the .exe under Wine
 # in a pseudo-terminal (the harness is built with the Linux tests). A new prefix goes on
 # setting itself up for seconds after wineboot returns, and keys typed into a console in
-# that time are lost: nothing runs in it until its server has ended (-w).
+# that time are lost: nothing runs in it until its server has ended (-w). The suite's tests
+# run at once against one server started before them that outlasts each of them (-p10):
+# Debian's wineserver ends with its last client, and a client that has to start a server
+# while another one starts or ends may exit with its status, 1, and not a word.
 test-windows: windows
 	scripts/check-exe-version $(WINDOWS_DIR)/array-exercise.exe
 	@[ -d $(WINDOWS_DIR)/wineprefix ] || $(WINE_ENV) $(WINE) wineboot -i >/dev/null 2>&1 || true
 	@$(WINE_ENV) $(WINESERVER) -w
 	$(WINE_ENV) $(WINE) $(WINDOWS_DIR)/tests/unit_tests.exe
 	cmake --build $(TEST_DIR) -j $(JOBS) --target wine_tests
+	@$(WINE_ENV) $(WINESERVER) -w
+	@$(WINE_ENV) $(WINESERVER) -p10
 	$(WINE_ENV) WINE=$(WINE) ARRAY_EXERCISE_EXE="$$(pwd)/$(WINDOWS_DIR)/array-exercise.exe" \
 	  $(CTEST) --test-dir $(TEST_DIR) -L wine
 	-@$(WINE_ENV) $(WINESERVER) -k 2>/dev/null
