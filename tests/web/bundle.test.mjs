@@ -118,6 +118,37 @@ test('opened from disk: the zip\'s index.html as a file:// address runs, and ask
   await context.close();
 });
 
+// A worker just made active is not at once the one the browser asks for a navigation
+// (Chromium finds it a moment later, and meanwhile a visit goes to the server): the visits
+// that count begin once one is answered by the worker, with the page it fetched behind that
+// visit (a request the page itself never makes) answered by the server too. The page is kept
+// as it was then.
+async function untilAVisitIsTheWorkers(tab, url, server) {
+  let fetchedBehind = 0;
+  const count = (request, response) => {
+    if (request.url === '/' && request.headers['sec-fetch-dest'] === 'empty') {
+      response.on('finish', () => { fetchedBehind += 1; });
+    }
+  };
+  server.on('request', count);
+  try {
+    const deadline = Date.now() + 10000;
+    for (;;) {
+      const before = fetchedBehind;
+      await tab.goto(url);
+      const answered = await tab.evaluate(() => navigator.serviceWorker.controller !== null);
+      while (answered && fetchedBehind === before && Date.now() < deadline) {
+        await new Promise((resolve) => setTimeout(resolve, 10));
+      }
+      if (answered && fetchedBehind > before) return;
+      assert.ok(Date.now() < deadline, 'no visit answered by the page\'s worker, with its fetch behind');
+      await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+  } finally {
+    server.off('request', count);
+  }
+}
+
 test('from a plain server, then offline: the service worker keeps the page, and the next visit runs with no server', { timeout: kTestLimitMs }, async () => {
   const server = await startServer(folder, 0);
   const url = `http://127.0.0.1:${server.address().port}/`;
@@ -132,6 +163,7 @@ test('from a plain server, then offline: the service worker keeps the page, and 
     // The page itself fetches nothing (its worker's script and the worker's own fetch of the
     // page are the worker's).
     assert.deepEqual(asked, []);
+    await untilAVisitIsTheWorkers(tab, url, server);
     server.closeAllConnections();
     await new Promise((resolve) => server.close(resolve));
     await runTo0(context, `${url}?offline`);
@@ -164,6 +196,7 @@ test('a new version on the server: the visit after it still gets the kept page, 
     const tab = await context.newPage();
     assert.equal(await version(tab), 'first');
     await kept(tab);
+    await untilAVisitIsTheWorkers(tab, url, server);
     // Published anew: the page and the worker's version changed.
     writeFileSync(join(served, 'index.html'), page().replace('<html ', '<html data-version="new" '));
     const worker = readFileSync(join(served, 'service-worker.js'), 'utf8');
