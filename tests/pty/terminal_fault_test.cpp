@@ -568,10 +568,9 @@ TEST(TerminalFaults, AHangUpDuringAChangeOfTheSettingsIsAHangUp) {
     SCOPED_TRACE(c.moment);
     SeenFile seen;
     SeenFile error;
-    PtyRun run(ShimOptions({std::string("TERMINAL_SHIM_TCSETATTR=") + c.calls,
-                            "TERMINAL_SHIM_PAUSE_MS=400"},
-                           seen.Path(),
-                           FromShell("trap '' HUP && exec 2>'" + error.Path() + "' &&")));
+    PtyRun run(ShimOptions(
+        {std::string("TERMINAL_SHIM_TCSETATTR=") + c.calls, "TERMINAL_SHIM_PAUSE_MS=400"},
+        seen.Path(), FromShell("trap '' HUP && exec 2>'" + error.Path() + "' &&")));
     SKIP_UNLESS_SHIM_WAS_IN(run, seen);
     if (c.stop) {
       TypeOne(run);
