@@ -14,6 +14,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "console/rows_in_order.h"
+
 namespace messages {
 
 // The program's name, the first word of each line on standard error.
@@ -86,14 +88,7 @@ inline constexpr std::array kMessages{
     Message{Id::kDescriptorTooHigh, "too many files open to wait on the terminal"},
 };
 
-// Each message's row stands at its Id's own index, so that a look-up is an index.
-consteval bool RowsInIdOrder() {
-  for (std::size_t i = 0; i < kMessages.size(); ++i) {
-    if (static_cast<std::size_t>(kMessages[i].id) != i) return false;
-  }
-  return true;
-}
-static_assert(kMessages.size() == static_cast<std::size_t>(Id::kCount) && RowsInIdOrder(),
+static_assert(rows_in_order::OneForEachInOrder(kMessages, &Message::id),
               "kMessages: one row for each Id, in its order");
 
 // The English texts alone, by Id.

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "console/rows_in_order.h"
+
 namespace runtime {
 
 // Where a failed check was made: the module and the number of the check in it.
@@ -70,14 +72,7 @@ inline constexpr std::array kCheckPlaces{
     CheckPlace{Check::kFilterLineEndAfterExplanation, {kFilterModule, 0x001A}},
 };
 
-// Each check's row stands at the check's own index, so that PlaceOf is a look-up.
-consteval bool RowsInCheckOrder() {
-  for (std::size_t i = 0; i < kCheckPlaces.size(); ++i) {
-    if (static_cast<std::size_t>(kCheckPlaces[i].check) != i) return false;
-  }
-  return true;
-}
-static_assert(kCheckPlaces.size() == static_cast<std::size_t>(Check::kCount) && RowsInCheckOrder(),
+static_assert(rows_in_order::OneForEachInOrder(kCheckPlaces, &CheckPlace::check),
               "kCheckPlaces: one row for each Check, in its order");
 
 constexpr Place PlaceOf(Check check) {
