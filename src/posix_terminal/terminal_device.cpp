@@ -202,13 +202,7 @@ void TerminalDevice::Suspend() {
   Flush();
   const int stop = signals_.stop_signal;
   if (stop == 0) return;
-  if (!ApplySettings(signals_, fd_, TCSADRAIN, saved_)) {
-    const int error = errno;
-    // A terminal that hung up meanwhile has no settings left to give back, and no one to
-    // continue a stop: the hang-up ends the program.
-    if (Gone()) HungUp();
-    runtime::WriteStandardError(FailureLine(kNotRestored, error));
-  }
+  if (!ApplySettings(signals_, fd_, TCSADRAIN, saved_)) SayFailedChange(kNotRestored);
   StopBy(signals_, stop);
   TakeRawAgain();
 }
@@ -224,9 +218,7 @@ void TerminalDevice::TakeRawAgain() {
   if (tcgetattr(fd_, &typed_under) != 0) HungUp();
   if (!turn) throw ProgramEnd{EndCode()};
   if (!EnterRaw()) {
-    const int error = errno;
-    if (Gone()) HungUp();  // meanwhile
-    runtime::WriteStandardError(FailureLine(kNoRawMode, error));
+    SayFailedChange(kNoRawMode);
     throw ProgramEnd{exit_codes::kFailure};
   }
   CountTypedAhead(typed_under);
@@ -301,6 +293,15 @@ void TerminalDevice::ClearScreen() {
 
 void TerminalDevice::MoveCursor(int row, int column) {
   frame_.MoveCursor(row, column);
+}
+
+// A change of the settings during the run failed: said, with its reason. A terminal that hung
+// up meanwhile has no settings left to change, and no one to continue a stop: then the
+// hang-up ends the program, and nothing is said.
+void TerminalDevice::SayFailedChange(messages::Id what) {
+  const int error = errno;
+  if (Gone()) HungUp();
+  runtime::WriteStandardError(FailureLine(what, error));
 }
 
 void TerminalDevice::HungUp() {

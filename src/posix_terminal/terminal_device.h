@@ -42,6 +42,7 @@
 #include <span>
 
 #include "console/device.h"
+#include "messages/messages.h"
 #include "posix_terminal/terminal_signals.h"
 #include "vt/terminal_charset.h"
 #include "vt/vt_frame.h"
@@ -89,6 +90,7 @@ class TerminalDevice final : public Device {
   // Acts on the signals that came: ends or stops the program, or keeps what the console is
   // to learn (a break, a new size, a repaint), with news_ set.
   void ActOnSignals();
+  void SayFailedChange(messages::Id what);
   [[noreturn]] void HungUp();
   void CloseDescriptors();
   void WriteAll(const char* data, std::size_t size);
